@@ -2,21 +2,26 @@
 // offscreen over the data module as in the program, and each step timed against the raw fetch
 // of "SELECT * FROM LOG" (every value read, nothing kept) measured in the same run:
 //
-//   open     Firstep on the whole log until the rows are painted and the count is posted
+//   first    Firstep until the first screen of rows is painted (the log still arriving), in ms
+//   complete Firstep until the whole log has arrived, is painted and its count is posted
 //   sort     a click on the "Anrufer" header
 //   group    grouping by "Anrufer"
 //   filter   the "diese Woche" period filter
 //   search   "Jetzt suchen" for "münchen" in all seven columns the panel offers (case and ß
 //            folded, no period filter), until the rows are painted
-//   refresh  Refresh_View (a re-read of the log, focus kept)
+//   refresh  Refresh_View after one new call (the monitor's message), in ms
 //
 // The caches of sort keys are dropped before sort, group and filter, so each is timed cold.
-// Memory: the record store, and the process's resident size before and after opening.
+// Memory: the record store, the process's resident size before and after opening, and their
+// ratio.
 //
 //   bench_loglist [--max N] [--dir FOLDER]      sizes 10 000, 100 000 and 1 000 000 up to N
 
 #include "bench/BenchSupport.h"
 #include "calllog/Tlogframe.h"
+#include "db/BackgroundFetch.h"
+#include "db/FbAttachment.h"
+#include "db/FbTransaction.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WindowMessages.h"
 #include "tools/demo/DemoData.h"
@@ -27,11 +32,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace orvanta;
 using namespace orvanta::bench;
@@ -59,6 +67,20 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+// Waits, idle as the program's event loop is, until the condition holds; woken by every
+// arrival of rows.
+void waitUntil(DataSet& log, const std::function<bool()>& done)
+{
+    while (!done()) {
+        QEventLoop loop;
+        QObject::connect(&log, &DataSet::rowsArrived, &loop, &QEventLoop::quit);
+        QObject::connect(&log, &DataSet::rowsReplaced, &loop, &QEventLoop::quit);
+        QObject::connect(&log, &DataSet::loadFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 // The frame's work is done when its rows are on screen: paint the viewport once.
 void paint(Tlogframe& frame)
 {
@@ -83,9 +105,9 @@ int main(int argc, char* argv[])
         return 1;
 
     std::printf("Log list, times as ratios to the raw fetch of SELECT * FROM LOG (best of 3) in the same run\n");
-    std::printf("%9s %9s | %7s %7s %7s %7s %7s %7s | %8s %8s %8s %8s | %9s %9s\n", "calls", "raw ms", "open", "sort",
-                "group", "filter", "search", "refresh", "sort ms", "group ms", "filt ms", "srch ms", "store MiB",
-                "RSS+ MiB");
+    std::printf("%9s %9s | %8s %8s %10s | %7s %7s %7s %7s | %8s %8s %8s %8s | %9s %9s %9s\n", "calls", "raw ms",
+                "first ms", "complete", "refresh ms", "sort", "group", "filter", "search", "sort ms", "group ms",
+                "filt ms", "srch ms", "store MiB", "RSS+ MiB", "RSS/store");
     const QDate lastDay = QDate::currentDate();
     for (const qint64 calls : {qint64(10'000), qint64(100'000), qint64(1'000'000)}) {
         if (calls > maxCalls)
@@ -109,6 +131,38 @@ int main(int argc, char* argv[])
                 dm.ibcds_log.open();
                 std::printf("data set open alone: %.2fx\n", double(d.nsecsElapsed()) / double(raw));
                 dm.ibcds_log.close();
+                const qint64 byKey = bestRawFetch(dm.IBDatabase1, dm.logts,
+                                                  QStringLiteral("SELECT * FROM LOG ORDER BY TSDATE DESC, TSTIME DESC"));
+                std::printf("raw fetch newest first: %.2fx\n", double(byKey) / double(raw));
+                {
+                    FbAttachment other(dm.IBDatabase1.databaseName(), dm.IBDatabase1.params());
+                    d.restart();
+                    other.connect();
+                    const qint64 connect = d.nsecsElapsed();
+                    FbTransaction tx(other, {QStringLiteral("read"), QStringLiteral("concurrency")});
+                    d.restart();
+                    rawFetch(other, tx);
+                    const qint64 first = d.nsecsElapsed();
+                    const qint64 best = bestRawFetch(other, tx);
+                    std::printf("new attachment: connect %.1f ms, first fetch %.2fx, best of 3 %.2fx\n", ms(connect),
+                                double(first) / double(raw), double(best) / double(raw));
+                }
+                for (const char* first : {"TSDATE DESC, TSTIME DESC", ""}) {
+                    BackgroundFetch::Request request;
+                    request.databaseName = dm.IBDatabase1.databaseName();
+                    request.connectionParams = dm.IBDatabase1.params();
+                    request.sql = QStringLiteral("SELECT * FROM LOG");
+                    request.order = QString::fromLatin1(first);
+                    d.restart();
+                    BackgroundFetch fetch(request);
+                    QEventLoop loop;
+                    QObject::connect(&fetch, &BackgroundFetch::batchesReady, [&fetch] { (void)fetch.takeBatches(); });
+                    QObject::connect(&fetch, &BackgroundFetch::finished, &loop, &QEventLoop::quit);
+                    fetch.start();
+                    loop.exec();
+                    std::printf("background fetch alone (order \"%s\"): %.2fx\n", first,
+                                double(d.nsecsElapsed()) / double(raw));
+                }
             }
             Host host;
             Tlogframe frame(&dm);
@@ -118,6 +172,14 @@ int main(int argc, char* argv[])
             QElapsedTimer t;
             t.start();
             frame.Firstep(&host);
+            // The first screen: as many rows as the viewport shows, painted.
+            const int screenRows = frame.view()->viewport()->height() / std::max(1, frame.view()->fontMetrics().height());
+            waitUntil(dm.ibcds_log, [&] {
+                return frame.controller()->rowCount() >= std::min<qint64>(screenRows, calls) || !frame.isLoading();
+            });
+            paint(frame);
+            const qint64 first = t.nsecsElapsed();
+            waitUntil(dm.ibcds_log, [&] { return !frame.isLoading(); });
             QCoreApplication::sendPostedEvents(&host, WindowMessageEvent::eventType());
             paint(frame);
             const qint64 open = t.nsecsElapsed();
@@ -172,17 +234,35 @@ int main(int argc, char* argv[])
             if (found == 0 || found == int(calls))
                 std::fprintf(stderr, "warning: the search found %d of %lld calls\n", found, qlonglong(calls));
 
+            // The monitor logs one call and says so.
+            {
+                FbAttachment monitor(dm.IBDatabase1.databaseName(), dm.IBDatabase1.params());
+                monitor.connect();
+                FbTransaction tx(monitor);
+                tx.start();
+                monitor.executeImmediate(QStringLiteral("INSERT INTO LOG (TSDATE, TSTIME, FROMBEZ, FROMPHONE) VALUES "
+                                                        "(CURRENT_DATE, CURRENT_TIME, 'Neu', '0301')"),
+                                         tx);
+                tx.commit();
+                monitor.disconnect();
+            }
             t.restart();
             frame.Refresh_View(dm.CurLogLID);
+            waitUntil(dm.ibcds_log, [&] { return !frame.isLoading(); });
             paint(frame);
             const qint64 refresh = t.nsecsElapsed();
+            if (frame.controller()->rowCount() != calls + 1)
+                std::fprintf(stderr, "warning: %d rows after the refresh, expected %lld\n",
+                             frame.controller()->rowCount(), qlonglong(calls + 1));
 
             const double storeMiB = double(dm.ibcds_log.store().byteSize()) / (1024.0 * 1024.0);
             const double rssMiB = rssBefore >= 0 && rssAfter >= 0 ? double(rssAfter - rssBefore) / 1024.0 : -1.0;
-            std::printf("%9lld %9.1f | %6.2fx %6.2fx %6.2fx %6.2fx %6.2fx %6.2fx | %8.1f %8.1f %8.1f %8.1f | %9.1f %9.1f\n",
-                        qlonglong(calls), ms(raw), double(open) / double(raw), double(sort) / double(raw),
-                        double(group) / double(raw), double(filter) / double(raw), double(search) / double(raw),
-                        double(refresh) / double(raw), ms(sort), ms(group), ms(filter), ms(search), storeMiB, rssMiB);
+            std::printf("%9lld %9.1f | %8.1f %7.2fx %10.1f | %6.2fx %6.2fx %6.2fx %6.2fx | %8.1f %8.1f %8.1f %8.1f | "
+                        "%9.1f %9.1f %8.2fx\n",
+                        qlonglong(calls), ms(raw), ms(first), double(open) / double(raw), ms(refresh),
+                        double(sort) / double(raw), double(group) / double(raw), double(filter) / double(raw),
+                        double(search) / double(raw), ms(sort), ms(group), ms(filter), ms(search), storeMiB, rssMiB,
+                        rssMiB / storeMiB);
             std::fflush(stdout);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%lld calls: %s\n", qlonglong(calls), e.what());
@@ -190,6 +270,7 @@ int main(int argc, char* argv[])
         }
         QFile::remove(path);
     }
-    std::printf("targets at 1 000 000 calls: open <= 1.50x; sort, group, filter <= 300 ms each; search <= 200 ms\n");
+    std::printf("targets at 1 000 000 calls: first screen <= 300 ms; complete <= 1.00x; refresh after one new call "
+                "<= 50 ms; RSS <= 1.5x the store; sort, group, filter <= 300 ms each; search <= 200 ms\n");
     return 0;
 }
