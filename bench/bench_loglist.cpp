@@ -16,6 +16,9 @@
 // ratio.
 //
 //   bench_loglist [--max N] [--dir FOLDER]      sizes 10 000, 100 000 and 1 000 000 up to N
+//
+// BENCH_KEEP_DB=1 keeps the databases in FOLDER for the next run; BENCH_LOGLIST_DETAIL=1 adds
+// how the complete read divides into its steps.
 
 #include "bench/BenchSupport.h"
 #include "calllog/Tlogframe.h"
@@ -112,10 +115,17 @@ int main(int argc, char* argv[])
     for (const qint64 calls : {qint64(10'000), qint64(100'000), qint64(1'000'000)}) {
         if (calls > maxCalls)
             break;
-        const QString path = temp->filePath(QStringLiteral("log%1.fdb").arg(calls));
+        // BENCH_KEEP_DB keeps each size's database in --dir and uses it again in the next run
+        // (generating 1 000 000 calls takes minutes; the refresh step adds one call per run).
+        const bool keep = qEnvironmentVariableIsSet("BENCH_KEEP_DB");
+        const QString path = keep ? QDir(folder).filePath(QStringLiteral("kept-log%1.fdb").arg(calls))
+                                  : temp->filePath(QStringLiteral("log%1.fdb").arg(calls));
         try {
-            prepareDatabase(path,
-                            [calls, &lastDay](FbAttachment& db) { demo::generateCalls(db, calls, 4711, lastDay); });
+            if (keep && QFile::exists(path))
+                pointDataModuleAt(path);
+            else
+                prepareDatabase(path,
+                                [calls, &lastDay](FbAttachment& db) { demo::generateCalls(db, calls, 4711, lastDay); });
             TDM2 dm;
             if (!dataModuleConnected(dm, path))
                 return 1;

@@ -12,6 +12,17 @@ inline constexpr const char* kLogFetchOrder = "TSDATE DESC, TSTIME DESC";
 inline constexpr const char* kSelectLogAbove = "SELECT * FROM LOG WHERE LID > :LID";
 inline constexpr const char* kSelectLogCounters =
     "SELECT GEN_ID(GEN_LOG_INSERTS, 0), GEN_ID(GEN_LOG_CHANGES, 0) FROM RDB$DATABASE";
+// A long log is read on two threads at once, divided at the date of the key halfway between
+// the lowest and the highest (keys grow with time, so about half the calls lie on each side):
+// the newer half in the list's order, the older half as the engine finds it. Both keys come
+// from indexes, so finding the date costs a few page reads; no row when the keys span less
+// than :SPAN (a short log is read quicker on one thread than a second one starts).
+inline constexpr const char* kSelectLogSplitDate =
+    "SELECT FIRST 1 TSDATE FROM LOG WHERE TSDATE IS NOT NULL AND LID >= "
+    "(SELECT FIRST 1 LID FROM LOG ORDER BY LID) / 2 + GEN_ID(GEN_LOG_ID, 0) / 2 "
+    "AND GEN_ID(GEN_LOG_ID, 0) - (SELECT FIRST 1 LID FROM LOG ORDER BY LID) > :SPAN ORDER BY LID";
+inline constexpr const char* kLogNewerPart = "TSDATE >= :SPLITDATE";
+inline constexpr const char* kLogOlderPart = "TSDATE < :SPLITDATE OR TSDATE IS NULL";
 // Log list, day view.
 inline constexpr const char* kSelectLogOfDay = "SELECT * FROM LOG WHERE TSDATE = :TSD";
 // Detail window: one call, and its remark.

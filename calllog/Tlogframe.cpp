@@ -44,6 +44,9 @@ const QString kView = QStringLiteral("2");
 constexpr QByteArrayView kUnbekannt("Unbekannt");
 constexpr QByteArrayView kEingang("Eingang");
 constexpr QByteArrayView kAusgang("Ausgang");
+// Below about this many calls one thread reads the log as quickly as two (the second
+// attachment and the split cost a few milliseconds).
+qint64 g_splitSpan = 50'000;
 
 // Column names of the view, also the layout file's keys.
 const QString kPrefix = QStringLiteral("cxGrid1DBTableView1");
@@ -426,7 +429,7 @@ bool Tlogframe::Firstep(QObject* host)
             // The rows arrive while the window is already usable; the counters are read first,
             // so any change made while they arrive shows at the next refresh.
             m_countersValid = readChangeCounters(m_inserts, m_changes);
-            log.openInBackground(QString::fromLatin1(logsql::kLogFetchOrder));
+            log.openInBackground(QString::fromLatin1(logsql::kLogFetchOrder), logFetchParts());
             bindSource();
             if (log.isActive())
                 m_layouts->restore(*controller(), 0);
@@ -868,6 +871,32 @@ bool Tlogframe::readChangeCounters(qint64& inserts, qint64& changes)
     }
 }
 
+qint64 Tlogframe::setSplitSpanForTests(qint64 keys)
+{
+    return std::exchange(g_splitSpan, keys);
+}
+
+FetchParts Tlogframe::logFetchParts()
+{
+    if (!connected())
+        return {};
+    try {
+        FbTransaction& ts = m_dm->logts;
+        if (!ts.isActive())
+            ts.start();
+        FbStatement split(m_dm->IBDatabase1, &ts, QString::fromLatin1(logsql::kSelectLogSplitDate));
+        split.setParam(u"SPAN", QVariant(g_splitSpan));
+        split.execute();
+        if (!split.next())
+            return {};
+        return {{QString::fromLatin1(logsql::kLogNewerPart), QString::fromLatin1(logsql::kLogOlderPart)},
+                {{QStringLiteral("SPLITDATE"), QVariant(split.asDate(0))}}};
+    } catch (const std::exception&) {
+        // Read on one thread: slower, but the same rows.
+        return {};
+    }
+}
+
 bool Tlogframe::readNewCalls()
 {
     qint64 inserts = 0;
@@ -895,7 +924,7 @@ void Tlogframe::reloadLog()
 {
     m_countersValid = readChangeCounters(m_inserts, m_changes);
     m_incomplete = false;
-    m_dm->ibcds_log.reloadInBackground(QString::fromLatin1(logsql::kLogFetchOrder));
+    m_dm->ibcds_log.reloadInBackground(QString::fromLatin1(logsql::kLogFetchOrder), logFetchParts());
 }
 
 void Tlogframe::focusKey(int lid)

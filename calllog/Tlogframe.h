@@ -25,6 +25,7 @@ struct GridCellInfo;
 class GridLayoutPersistence;
 class GridSearchPanel;
 struct LogFieldIndexes;
+struct FetchParts;
 class GridView;
 class ListFrameScaffold;
 class RecordStoreGridSource;
@@ -104,6 +105,10 @@ public:
     // The enable rule of lf_bemerkung and lf_delitem, run whenever what it depends on changes.
     void lf_bemerkungUpdate();
 
+    // The span of keys from which on the whole log is read on two threads (test seam); gives
+    // back the span that held before.
+    static qint64 setSplitSpanForTests(qint64 keys);
+
 private:
     void buildColumns();
     void buildActions();
@@ -128,6 +133,8 @@ private:
     void focusKey(int lid);
     // The counters of inserts and of other changes the triggers keep; false when unreadable.
     bool readChangeCounters(qint64& inserts, qint64& changes);
+    // How the whole log is divided among reading threads; no parts for a short log.
+    FetchParts logFetchParts();
 
     TDM2* m_dm;
     std::unique_ptr<RecordStoreGridSource> m_source;

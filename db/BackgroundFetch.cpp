@@ -34,11 +34,14 @@ BackgroundFetch::~BackgroundFetch()
 
 void BackgroundFetch::start()
 {
-    if (m_thread.joinable())
+    if (!m_threads.empty())
         return;
+    const int parts = std::max(1, int(m_request.parts.size()));
     m_stop.store(false);
-    m_running.store(true);
-    m_thread = std::thread([this] { run(); });
+    m_running.store(parts);
+    m_partsLeft = parts;
+    for (int part = 0; part < parts; ++part)
+        m_threads.emplace_back([this, part] { run(part); });
 }
 
 void BackgroundFetch::stop()
@@ -48,9 +51,11 @@ void BackgroundFetch::stop()
         m_stop.store(true);
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_running.store(false);
+    for (std::thread& thread : m_threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+    m_running.store(0);
 }
 
 std::deque<RecordStore> BackgroundFetch::takeBatches()
@@ -84,10 +89,20 @@ bool BackgroundFetch::pause()
     return !m_stop.load();
 }
 
-bool BackgroundFetch::fetchAll(FbStatement& statement)
+bool BackgroundFetch::waitForFirstBatch()
 {
-    int batchSize = m_request.firstBatch;
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_firstBatchOut || m_stop.load(); });
+    return !m_stop.load();
+}
+
+bool BackgroundFetch::fetchAll(FbStatement& statement, int part)
+{
+    if (part > 0 && !waitForFirstBatch())
+        return false;
+    int batchSize = part == 0 ? m_request.firstBatch : m_request.largestBatch;
     qint64 rows = 0;
+    bool firstOut = false;
     RecordStore batch;
     batch.reset(statement);
     const auto handBatch = [&] {
@@ -96,6 +111,13 @@ bool BackgroundFetch::fetchAll(FbStatement& statement)
         handOver(std::move(batch));
         batch = RecordStore();
         batch.reset(statement);
+        if (part == 0 && !std::exchange(firstOut, true)) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_firstBatchOut = true;
+            }
+            m_wake.notify_all();
+        }
     };
     while (!m_stop.load() && statement.next()) {
         batch.appendRow(statement);
@@ -114,9 +136,20 @@ bool BackgroundFetch::fetchAll(FbStatement& statement)
     return true;
 }
 
-void BackgroundFetch::run()
+QString BackgroundFetch::partSql(int part) const
 {
-    bool ok = true;
+    QString sql = m_request.sql;
+    if (part < m_request.parts.size())
+        sql += QStringLiteral(" WHERE (") + m_request.parts.at(part) + QLatin1Char(')');
+    // Only the first part keeps the order: the others are there to be complete, not first.
+    if (part == 0 && !m_request.order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + m_request.order;
+    return sql;
+}
+
+void BackgroundFetch::run(int part)
+{
+    std::exception_ptr error;
     try {
         FbAttachment attachment(m_request.databaseName, m_request.connectionParams);
         attachment.connect();
@@ -126,23 +159,39 @@ void BackgroundFetch::run()
                                   FbTransaction::EndAction::Commit, QStringLiteral("fetch"));
         transaction.start();
         {
-            const QString sql = m_request.order.isEmpty()
-                                    ? m_request.sql
-                                    : m_request.sql + QStringLiteral(" ORDER BY ") + m_request.order;
-            FbStatement statement(attachment, &transaction, sql);
+            FbStatement statement(attachment, &transaction, partSql(part));
             for (const QString& n : statement.paramNames())
                 statement.setParam(n, m_request.params.value(n.toUpper()));
             statement.execute();
-            fetchAll(statement);
+            fetchAll(statement, part);
         }
         transaction.commit();
         attachment.disconnect();
     } catch (const std::exception&) {
-        ok = false;
-        m_error = std::current_exception();
+        error = std::current_exception();
     }
-    m_running.store(false);
-    if (!m_stop.load())
+    partDone(error);
+}
+
+void BackgroundFetch::partDone(std::exception_ptr error)
+{
+    bool last = false;
+    bool ok = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_firstBatchOut = true;
+        if (error && !m_error) {
+            m_error = error;
+            // The other parts' rows would not make the result whole any more.
+            m_stop.store(true);
+        }
+        last = --m_partsLeft == 0;
+        ok = !m_error;
+    }
+    m_wake.notify_all();
+    m_running.fetch_sub(1);
+    // A failure stops the other parts, but the owner still hears of it.
+    if (last && (!m_stop.load() || !ok))
         QMetaObject::invokeMethod(this, [this, ok] { Q_EMIT finished(ok); }, Qt::QueuedConnection);
 }
 

@@ -2,9 +2,11 @@
 // Reads one query on a thread of its own, over an attachment and a read-only snapshot
 // transaction of its own, and hands the rows over in batches: the first small (one screen),
 // the later ones growing, so the first rows are shown at once and the whole result costs few
-// hand-overs. Batches wait in a queue until the owner's thread takes them; the owner hears of
+// hand-overs. A query divided into parts (conditions that together select every row once) is
+// read by one such thread per part at the same time, so a long read uses every core the
+// machine has. Batches wait in a queue until the owner's thread takes them; the owner hears of
 // them by batchesReady(), queued to its thread. Destroying the object or stop() ends the
-// thread at once: the flag is looked at after every row.
+// threads at once: the flag is looked at after every row.
 
 #include "db/RecordStore.h"
 
@@ -21,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace orvanta {
 
@@ -40,6 +43,11 @@ public:
         QString sql;
         QHash<QString, QVariant> params; // by upper-case name
         QString order;
+        // Conditions ANDed to the query, one reading thread each. The first part's rows come in
+        // the order given, starting with a small batch; the others' in the order the engine
+        // finds cheapest, in large batches, so the first part's first rows are shown first.
+        // Empty: one thread reads the whole query.
+        QStringList parts;
         int firstBatch = 200;
         int largestBatch = 32768;
     };
@@ -50,7 +58,7 @@ public:
     void start();
     // Ends the thread and waits for it; batches already queued stay.
     void stop();
-    [[nodiscard]] bool isRunning() const { return m_running.load(); }
+    [[nodiscard]] bool isRunning() const { return m_running.load() > 0; }
 
     // The batches that arrived since the last call, in order.
     [[nodiscard]] std::deque<RecordStore> takeBatches();
@@ -63,26 +71,33 @@ public:
 
 Q_SIGNALS:
     void batchesReady();
-    // The query ran out of rows (ok) or failed (error() holds why); not sent after stop().
+    // Every part ran out of rows (ok), or one failed (error() holds why, the others are
+    // stopped); not sent after stop().
     void finished(bool ok);
 
 private:
-    void run();
-    // Reads the statement's rows in growing batches; false when stopped.
-    bool fetchAll(FbStatement& statement);
+    void run(int part);
+    [[nodiscard]] QString partSql(int part) const;
+    // Reads the statement's rows in growing batches; false when stopped. The parts after the
+    // first hand nothing over before the first part's first batch is out.
+    bool fetchAll(FbStatement& statement, int part);
+    bool waitForFirstBatch();
+    void partDone(std::exception_ptr error);
     void handOver(RecordStore&& batch);
     bool pause();
 
     Request m_request;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_running{false};
+    std::atomic<int> m_running{0};
     std::atomic<qint64> m_rows{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<RecordStore> m_batches;
     bool m_signalPending = false;
-    std::exception_ptr m_error; // written by the thread before finished() is queued
+    int m_partsLeft = 0;        // under m_mutex
+    bool m_firstBatchOut = false; // under m_mutex
+    std::exception_ptr m_error; // the first failure, under m_mutex until finished() is queued
 };
 
 } // namespace orvanta

@@ -125,7 +125,7 @@ void DataSet::open()
     Q_EMIT opened();
 }
 
-void DataSet::openInBackground(const QString& order)
+void DataSet::openInBackground(const QString& order, const FetchParts& parts)
 {
     if (m_active)
         return;
@@ -139,20 +139,20 @@ void DataSet::openInBackground(const QString& order)
     m_loadError = nullptr;
     m_active = true;
     m_row = -1;
-    startFetch(order, false);
+    startFetch(order, parts, false);
     Q_EMIT opened();
 }
 
-void DataSet::reloadInBackground(const QString& order)
+void DataSet::reloadInBackground(const QString& order, const FetchParts& parts)
 {
     if (!m_active)
         return;
     stopFetch();
     m_loadError = nullptr;
-    startFetch(order, true);
+    startFetch(order, parts, true);
 }
 
-void DataSet::startFetch(const QString& order, bool replacing)
+void DataSet::startFetch(const QString& order, const FetchParts& parts, bool replacing)
 {
     BackgroundFetch::Request request;
     request.databaseName = m_attachment->databaseName();
@@ -160,6 +160,9 @@ void DataSet::startFetch(const QString& order, bool replacing)
     request.sql = m_commandText;
     request.order = order;
     request.params = m_params;
+    for (auto it = parts.params.begin(); it != parts.params.end(); ++it)
+        request.params.insert(it.key().toUpper(), it.value());
+    request.parts = parts.conditions;
     m_replacing = replacing;
     m_pending.clear();
     m_fetch = std::make_unique<BackgroundFetch>(std::move(request));

@@ -47,6 +47,14 @@ private:
     int m_column;
 };
 
+// Conditions that divide a background read among threads of its own, each selecting its share
+// of the rows and together every row once (see BackgroundFetch::Request::parts), with the
+// values of the parameters they use. For command texts without WHERE and ORDER BY.
+struct FetchParts {
+    QStringList conditions;
+    QHash<QString, QVariant> params;
+};
+
 class DataSet final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DataSet)
@@ -93,10 +101,12 @@ public:
     // attachment, a read-only snapshot) in the order given ("TSDATE DESC, TSTIME DESC"),
     // appending them as they arrive (rowsArrived). loadFinished() ends the loading; the rows
     // that arrived stay when it failed. Throws DatabaseError when even the columns cannot be read.
-    void openInBackground(const QString& order);
+    // Divided into parts, the first part's rows come first and in the order given, the others'
+    // rows in any order.
+    void openInBackground(const QString& order, const FetchParts& parts = {});
     // Reads the whole result again in the background while the rows held stay; when it is
     // complete they are replaced at once (rowsReplaced). Open data sets only.
-    void reloadInBackground(const QString& order);
+    void reloadInBackground(const QString& order, const FetchParts& parts = {});
     [[nodiscard]] bool isLoading() const { return m_fetch != nullptr; }
     // Why the last loading failed, null when it did not.
     [[nodiscard]] std::exception_ptr loadError() const { return m_loadError; }
@@ -137,7 +147,7 @@ Q_SIGNALS:
     void loadFinished(bool complete);
 
 private:
-    void startFetch(const QString& order, bool replacing);
+    void startFetch(const QString& order, const FetchParts& parts, bool replacing);
     void takeBatches();
     void fetchFinished(bool ok);
     void stopFetch() noexcept;

@@ -7,6 +7,7 @@
 #include "ui/grid/GridView.h"
 
 #include <QElapsedTimer>
+#include <limits>
 #include <QSet>
 #include <QTest>
 
@@ -26,8 +27,15 @@ void fillLog(LogTestEnv& env, int count)
                       "INSERT INTO LOG (LID, TSDATE, TSTIME, FROMBEZ, FROMPHONE, CTYPE, SERVICE, ONBEZ, STATUS) "
                       "VALUES (:I, DATEADD(-((%1 - :I) / 50) DAY TO DATE '2024-05-15'), "
                       "DATEADD(MOD(:I - 1, 50) * 10 MINUTE TO TIME '08:00:00'), 'Anrufer ' || MOD(:I * 7919, 97), "
-                      "'030' || :I, MOD(:I, 2), 1, 'Büro', 'angenommen'); I = I + 1; END END^\nSET TERM ; ^")
+                      "'030' || :I, MOD(:I, 2), 1, 'Büro', 'angenommen'); I = I + 1; END END^\nSET TERM ; ^\n"
+                      // Where the monitor's keys come from, as it would stand after it wrote them.
+                      "ALTER SEQUENCE GEN_LOG_ID RESTART WITH %1;")
                       .arg(count));
+}
+
+int attachments(LogTestEnv& env)
+{
+    return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS")).toInt();
 }
 
 // The pause after each batch, for one test.
@@ -37,6 +45,30 @@ public:
     ~BatchDelay() { BackgroundFetch::setBatchDelayForTests(0); }
     BatchDelay(const BatchDelay&) = delete;
     BatchDelay& operator=(const BatchDelay&) = delete;
+};
+
+// Whether the test reads the log on one thread or divided between two: a whole log counts as
+// long from a few keys on while the object lives.
+void addReaders()
+{
+    QTest::addColumn<bool>("split");
+    QTest::newRow("one thread") << false;
+    QTest::newRow("two threads") << true;
+}
+
+class Readers final {
+public:
+    Readers()
+    {
+        QFETCH_GLOBAL(bool, split);
+        m_before = Tlogframe::setSplitSpanForTests(split ? 10 : std::numeric_limits<qint64>::max());
+    }
+    ~Readers() { Tlogframe::setSplitSpanForTests(m_before); }
+    Readers(const Readers&) = delete;
+    Readers& operator=(const Readers&) = delete;
+
+private:
+    qint64 m_before = 0;
 };
 
 int column(const Tlogframe& f, const char* field)
@@ -83,6 +115,7 @@ class TstLogLoading final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addReaders(); }
     void firstRowsShowWhileTheRestArrivesAndASortHolds();
     void callsInsertedWhileLoadingAppearOnce();
     void dayDeletedWhileLoadingGoesAfterIt();
@@ -95,14 +128,20 @@ void TstLogLoading::firstRowsShowWhileTheRestArrivesAndASortHolds()
 {
     LogTestEnv env;
     fillLog(env, kCalls);
+    // A call without a date belongs to neither side of a date: it must arrive all the same.
+    env.db().exec(QStringLiteral("UPDATE LOG SET TSDATE = NULL WHERE LID = 1"));
+    Readers readers;
     BatchDelay delay(150);
     Tlogframe f(&env.dm());
     f.resize(900, 600);
     f.show();
+    const int idle = attachments(env);
     QVERIFY(f.Firstep(&env.host()));
     QVERIFY(f.isLoading());
     QVERIFY(waitForRows(f));
     QVERIFY(f.isLoading());
+    QFETCH_GLOBAL(bool, split);
+    QCOMPARE(attachments(env) - idle, split ? 2 : 1);
     // The newest calls come first: the screen a user looks at is complete already.
     const int shown = f.controller()->rowCount();
     QVERIFY(shown < kCalls);
@@ -137,6 +176,7 @@ void TstLogLoading::callsInsertedWhileLoadingAppearOnce()
 {
     LogTestEnv env;
     fillLog(env, kCalls);
+    Readers readers;
     BatchDelay delay(150);
     Tlogframe f(&env.dm());
     QVERIFY(f.Firstep(&env.host()));
@@ -159,6 +199,7 @@ void TstLogLoading::dayDeletedWhileLoadingGoesAfterIt()
 {
     LogTestEnv env;
     fillLog(env, kCalls);
+    Readers readers;
     BatchDelay delay(150);
     Tlogframe f(&env.dm());
     QVERIFY(f.Firstep(&env.host()));
@@ -233,6 +274,7 @@ void TstLogLoading::closingMidFetchStopsTheReadAtOnce()
     {
         LogTestEnv env;
         fillLog(env, kCalls);
+        Readers readers;
         BatchDelay delay(10000);
         {
             // Leaving the view (the contacts, or closing the window) stores it and closes the log.
@@ -258,6 +300,7 @@ void TstLogLoading::databaseGoneMidFetchKeepsTheRowsThatArrived()
 {
     LogTestEnv env;
     fillLog(env, kCalls);
+    Readers readers;
     BatchDelay delay(300);
     Tlogframe f(&env.dm());
     QVERIFY(f.Firstep(&env.host()));
