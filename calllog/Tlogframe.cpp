@@ -426,6 +426,7 @@ bool Tlogframe::Firstep(QObject* host)
             // The rows arrive while the window is already usable; the counters are read first,
             // so any change made while they arrive shows at the next refresh.
             m_countersValid = readChangeCounters(m_inserts, m_changes);
+            m_changesMark = m_dm->logChanges.mark();
             log.openInBackground(QString::fromLatin1(logsql::kLogFetchOrder));
             bindSource();
             if (log.isActive())
@@ -826,6 +827,7 @@ void Tlogframe::loadFinished(bool complete)
 {
     if (!m_dm || !controller()->source())
         return;
+    m_loadEndMark = m_dm->logChanges.mark();
     controller()->sourceAppended();
     m_incomplete = !complete;
     if (!complete) {
@@ -868,12 +870,23 @@ bool Tlogframe::readChangeCounters(qint64& inserts, qint64& changes)
     }
 }
 
-bool Tlogframe::readNewCalls()
+bool Tlogframe::readChanges()
 {
     qint64 inserts = 0;
     qint64 changes = 0;
-    if (!m_countersValid || !readChangeCounters(inserts, changes) || changes != m_changes)
+    if (!m_countersValid || !readChangeCounters(inserts, changes))
         return false;
+    std::vector<RowChange> own;
+    if (!m_dm->logChanges.since(m_changesMark, own))
+        return false;
+    qint64 ownRows = 0;
+    for (const RowChange& c : own)
+        ownRows += c.rows;
+    // More changed rows than this program's own: another program changed or deleted rows, or
+    // a change was rolled back after its rows were counted. Only a whole reading can tell.
+    if (changes - m_changes != ownRows)
+        return false;
+    const quint64 mark = m_dm->logChanges.mark();
     const RecordStore& store = m_dm->ibcds_log.store();
     const int lid = store.fieldIndex(u"LID");
     if (lid < 0)
@@ -881,6 +894,8 @@ bool Tlogframe::readNewCalls()
     qint64 highest = 0;
     for (int r = 0; r < store.rowCount(); ++r)
         highest = std::max(highest, store.integer(r, lid));
+    if (!own.empty() && !patchOwnChanges(own, highest))
+        return false;
     const int added = m_dm->ibcds_log.appendQuery(QString::fromLatin1(logsql::kSelectLogAbove),
                                                   {{QStringLiteral("LID"), QVariant(highest)}});
     // Inserts counted that are not among the new keys (not committed yet, or below the highest
@@ -888,12 +903,137 @@ bool Tlogframe::readNewCalls()
     if (inserts - m_inserts != added)
         return false;
     m_inserts = inserts;
+    m_changes = changes;
+    m_changesMark = mark;
+    return true;
+}
+
+namespace {
+
+// Whether a held row has the value in one of the columns, compared as the column stores it.
+bool holds(const RecordStore& store, int row, const std::vector<int>& columns, const QVariant& value)
+{
+    if (value.isNull())
+        return false;
+    for (const int c : columns) {
+        if (store.isNull(row, c))
+            continue;
+        switch (store.storage(c)) {
+        case RecordStore::Storage::Text:
+            if (store.bytes(row, c) == QByteArrayView(value.toString().toLatin1()))
+                return true;
+            break;
+        case RecordStore::Storage::Date:
+        case RecordStore::Storage::Timestamp:
+            if (store.date(row, c) == value.toDate())
+                return true;
+            break;
+        case RecordStore::Storage::Float64:
+            if (store.number(row, c) == value.toDouble())
+                return true;
+            break;
+        default:
+            if (store.integer(row, c) == value.toLongLong())
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool Tlogframe::patchOwnChanges(const std::vector<RowChange>& own, qint64 highest)
+{
+    DataSet& log = m_dm->ibcds_log;
+    const RecordStore& store = log.store();
+    const int lid = store.fieldIndex(u"LID");
+    const int rows = store.rowCount();
+    std::vector<char> gone(static_cast<size_t>(rows), 0);
+    RecordStore fresh;             // the updated rows as they are now, every reading appended
+    QHash<qint64, int> freshByKey; // the latest reading of a key wins
+    for (const RowChange& change : own) {
+        std::vector<int> columns;
+        for (const QString& name : change.columns) {
+            const int c = store.fieldIndex(name);
+            if (c < 0)
+                return false;
+            columns.push_back(c);
+        }
+        if (columns.empty())
+            return false;
+        if (change.kind == RowChange::Kind::Deleted) {
+            // A key is never given again, but a day or a number is: a reading that ran while
+            // the deletion was made may hold a call logged after it.
+            const bool byKey = columns.size() == 1 && columns.front() == lid;
+            if (!byKey && change.serial < m_loadEndMark)
+                return false;
+            for (int r = 0; r < rows; ++r) {
+                if (!gone[static_cast<size_t>(r)] && holds(store, r, columns, change.value))
+                    gone[static_cast<size_t>(r)] = 1;
+            }
+            continue;
+        }
+        // Read again by the condition the change used; its columns are the program's own names.
+        QStringList where;
+        QHash<QString, QVariant> params;
+        for (qsizetype i = 0; i < change.columns.size(); ++i) {
+            const QString param = QStringLiteral("V%1").arg(i);
+            where << QStringLiteral("(%1 = :%2)").arg(change.columns[i], param);
+            params.insert(param, change.value);
+        }
+        RecordStore now = log.readQuery(QStringLiteral("SELECT * FROM LOG WHERE ") + where.join(u" OR "), params);
+        if (now.rowCount() == 0)
+            continue;
+        if (!now.sameColumns(store))
+            return false;
+        const int base = fresh.rowCount();
+        for (int f = 0; f < now.rowCount(); ++f) {
+            const qint64 key = now.integer(f, lid);
+            // Keys above the highest held come with the new calls, once.
+            if (key <= highest)
+                freshByKey.insert(key, base + f);
+        }
+        if (fresh.columnCount() == 0)
+            fresh = std::move(now);
+        else
+            fresh.appendRows(now);
+    }
+    std::vector<int> replaced;
+    std::vector<int> from;
+    std::vector<int> removed;
+    for (int r = 0; r < rows; ++r) {
+        if (gone[static_cast<size_t>(r)]) {
+            removed.push_back(r);
+            continue;
+        }
+        if (freshByKey.isEmpty())
+            continue;
+        const auto it = freshByKey.constFind(store.integer(r, lid));
+        if (it != freshByKey.constEnd()) {
+            replaced.push_back(r);
+            from.push_back(it.value());
+        }
+    }
+    if (replaced.empty() && removed.empty())
+        return true;
+    log.patchRows(replaced, fresh, from, removed);
+    // The grid learns the rows' new places: updated ones by their index after the removal.
+    std::vector<quint32> removedRecords(removed.begin(), removed.end());
+    std::vector<quint32> updatedRecords;
+    updatedRecords.reserve(replaced.size());
+    for (const int r : replaced) {
+        const auto below = std::lower_bound(removed.begin(), removed.end(), r) - removed.begin();
+        updatedRecords.push_back(static_cast<quint32>(r - below));
+    }
+    controller()->sourceRowsChanged(removedRecords, updatedRecords);
     return true;
 }
 
 void Tlogframe::reloadLog()
 {
     m_countersValid = readChangeCounters(m_inserts, m_changes);
+    m_changesMark = m_dm->logChanges.mark();
     m_incomplete = false;
     m_dm->ibcds_log.reloadInBackground(QString::fromLatin1(logsql::kLogFetchOrder));
 }
@@ -917,13 +1057,25 @@ void Tlogframe::Refresh_View(int lid)
                 m_refreshPending = true;
                 m_refreshLid = lid;
             } else {
-                ViewLock lock(m_view);
-                if (readNewCalls()) {
-                    focusKey(lid);
-                } else {
-                    // The rows held stay on screen until the new reading is complete.
-                    m_refreshLid = lid;
-                    reloadLog();
+                // The focused call stays on its line of the screen when its row moves.
+                const int focusedBefore = controller()->focusedRow();
+                const int top = m_view->firstVisibleRow();
+                const bool focusShown = focusedBefore >= 0 && !m_view->rowRect(focusedBefore).isNull();
+                bool patched = false;
+                {
+                    ViewLock lock(m_view);
+                    patched = readChanges();
+                    if (patched) {
+                        focusKey(lid);
+                    } else {
+                        // The rows held stay on screen until the new reading is complete.
+                        m_refreshLid = lid;
+                        reloadLog();
+                    }
+                }
+                if (patched && lid <= 0) {
+                    const int focused = controller()->focusedRow();
+                    m_view->scrollToRow(focusShown && focused >= 0 ? std::max(0, focused - (focusedBefore - top)) : top);
                 }
                 m_view->setFocus();
             }
