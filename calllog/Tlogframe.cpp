@@ -870,6 +870,36 @@ bool Tlogframe::readChangeCounters(qint64& inserts, qint64& changes)
     }
 }
 
+namespace {
+
+// Calls f(row, key) for every row; a whole column is read as the span of its own width, as a
+// million rows are looked through on every refresh.
+template <typename F>
+void forEachKey(const RecordStore& store, int column, F&& f)
+{
+    const int rows = store.rowCount();
+    switch (store.storage(column)) {
+    case RecordStore::Storage::Int32: {
+        const std::span<const qint32> keys = store.values<qint32>(column);
+        for (int r = 0; r < rows; ++r)
+            f(r, qint64(keys[size_t(r)]));
+        break;
+    }
+    case RecordStore::Storage::Int64: {
+        const std::span<const qint64> keys = store.values<qint64>(column);
+        for (int r = 0; r < rows; ++r)
+            f(r, keys[size_t(r)]);
+        break;
+    }
+    default:
+        for (int r = 0; r < rows; ++r)
+            f(r, store.integer(r, column));
+        break;
+    }
+}
+
+} // namespace
+
 bool Tlogframe::readChanges()
 {
     qint64 inserts = 0;
@@ -892,8 +922,7 @@ bool Tlogframe::readChanges()
     if (lid < 0)
         return false;
     qint64 highest = 0;
-    for (int r = 0; r < store.rowCount(); ++r)
-        highest = std::max(highest, store.integer(r, lid));
+    forEachKey(store, lid, [&highest](int, qint64 key) { highest = std::max(highest, key); });
     if (!own.empty() && !patchOwnChanges(own, highest))
         return false;
     const int added = m_dm->ibcds_log.appendQuery(QString::fromLatin1(logsql::kSelectLogAbove),
@@ -910,36 +939,72 @@ bool Tlogframe::readChanges()
 
 namespace {
 
-// Whether a held row has the value in one of the columns, compared as the column stores it.
-bool holds(const RecordStore& store, int row, const std::vector<int>& columns, const QVariant& value)
-{
-    if (value.isNull())
-        return false;
-    for (const int c : columns) {
-        if (store.isNull(row, c))
-            continue;
-        switch (store.storage(c)) {
-        case RecordStore::Storage::Text:
-            if (store.bytes(row, c) == QByteArrayView(value.toString().toLatin1()))
-                return true;
-            break;
-        case RecordStore::Storage::Date:
-        case RecordStore::Storage::Timestamp:
-            if (store.date(row, c) == value.toDate())
-                return true;
-            break;
-        case RecordStore::Storage::Float64:
-            if (store.number(row, c) == value.toDouble())
-                return true;
-            break;
-        default:
-            if (store.integer(row, c) == value.toLongLong())
-                return true;
-            break;
+// Whether a held row has a value in one of the columns, compared as the column stores it; the
+// value is converted once, as a day's deletion looks at every row.
+class HeldValue final {
+public:
+    HeldValue(const RecordStore& store, std::vector<int> columns, const QVariant& value)
+        : m_store(store)
+        , m_columns(std::move(columns))
+        , m_null(value.isNull())
+        , m_bytes(value.toString().toLatin1())
+        , m_day(value.toDate().isValid() ? value.toDate().toJulianDay() : 0)
+        , m_integer(value.toLongLong())
+        , m_number(value.toDouble())
+    {
+        // A key or a day alone: compared in the column's own 32-bit values.
+        if (m_columns.size() == 1) {
+            const RecordStore::Storage storage = m_store.storage(m_columns.front());
+            if (storage == RecordStore::Storage::Int32 || storage == RecordStore::Storage::Date) {
+                m_int32 = m_store.values<qint32>(m_columns.front()).data();
+                m_int32Value = storage == RecordStore::Storage::Date ? m_day : m_integer;
+                m_null = m_null || (storage == RecordStore::Storage::Date && m_day == 0);
+            }
         }
     }
-    return false;
-}
+
+    [[nodiscard]] bool in(int row) const
+    {
+        if (m_null)
+            return false;
+        if (m_int32)
+            return m_int32[row] == m_int32Value && !m_store.isNull(row, m_columns.front());
+        for (const int c : m_columns) {
+            if (m_store.isNull(row, c))
+                continue;
+            bool hit = false;
+            switch (m_store.storage(c)) {
+            case RecordStore::Storage::Text:
+                hit = m_store.bytes(row, c) == QByteArrayView(m_bytes);
+                break;
+            case RecordStore::Storage::Date:
+            case RecordStore::Storage::Timestamp:
+                hit = m_day != 0 && m_store.dayNumber(row, c) == m_day;
+                break;
+            case RecordStore::Storage::Float64:
+                hit = m_store.number(row, c) == m_number;
+                break;
+            default:
+                hit = m_store.integer(row, c) == m_integer;
+                break;
+            }
+            if (hit)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const RecordStore& m_store;
+    std::vector<int> m_columns;
+    bool m_null;
+    QByteArray m_bytes;
+    qint64 m_day;
+    qint64 m_integer;
+    double m_number;
+    const qint32* m_int32 = nullptr;
+    qint64 m_int32Value = 0;
+};
 
 } // namespace
 
@@ -968,8 +1033,9 @@ bool Tlogframe::patchOwnChanges(const std::vector<RowChange>& own, qint64 highes
             const bool byKey = columns.size() == 1 && columns.front() == lid;
             if (!byKey && change.serial < m_loadEndMark)
                 return false;
+            const HeldValue held(store, std::move(columns), change.value);
             for (int r = 0; r < rows; ++r) {
-                if (!gone[static_cast<size_t>(r)] && holds(store, r, columns, change.value))
+                if (!gone[static_cast<size_t>(r)] && held.in(r))
                     gone[static_cast<size_t>(r)] = 1;
             }
             continue;
@@ -1003,17 +1069,26 @@ bool Tlogframe::patchOwnChanges(const std::vector<RowChange>& own, qint64 highes
     std::vector<int> from;
     std::vector<int> removed;
     for (int r = 0; r < rows; ++r) {
-        if (gone[static_cast<size_t>(r)]) {
+        if (gone[static_cast<size_t>(r)])
             removed.push_back(r);
-            continue;
+    }
+    if (!freshByKey.isEmpty()) {
+        // Keys outside the range of those re-read are passed over without a look-up.
+        qint64 low = std::numeric_limits<qint64>::max();
+        qint64 high = std::numeric_limits<qint64>::min();
+        for (auto it = freshByKey.constBegin(); it != freshByKey.constEnd(); ++it) {
+            low = std::min(low, it.key());
+            high = std::max(high, it.key());
         }
-        if (freshByKey.isEmpty())
-            continue;
-        const auto it = freshByKey.constFind(store.integer(r, lid));
-        if (it != freshByKey.constEnd()) {
-            replaced.push_back(r);
-            from.push_back(it.value());
-        }
+        forEachKey(store, lid, [&](int r, qint64 key) {
+            if (key < low || key > high || gone[static_cast<size_t>(r)])
+                return;
+            const auto it = freshByKey.constFind(key);
+            if (it != freshByKey.constEnd()) {
+                replaced.push_back(r);
+                from.push_back(it.value());
+            }
+        });
     }
     if (replaced.empty() && removed.empty())
         return true;

@@ -336,8 +336,9 @@ void GridController::sourceRowsChanged(const std::vector<quint32>& removed, cons
     const auto patch = [&](std::vector<quint32>& records) {
         size_t kept = 0;
         for (const quint32 record : records) {
-            const qint64 now = moved(record);
-            if (now < 0 || std::binary_search(changed.begin(), changed.end(), static_cast<quint32>(now)))
+            const qint64 now = removed.empty() ? qint64(record) : moved(record);
+            if (now < 0
+                || (!changed.empty() && std::binary_search(changed.begin(), changed.end(), static_cast<quint32>(now))))
                 continue;
             records[kept++] = static_cast<quint32>(now);
         }
