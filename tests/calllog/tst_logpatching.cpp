@@ -72,9 +72,13 @@ private Q_SLOTS:
         QVERIFY(orderHolds(f));
 
         // Relinking reads the calls of the number, in either number column, and those alone.
+        // The focused call among them: what the main window acts on follows its new values.
+        QVERIFY(f.controller()->focusRecord(quint32(f.controller()->locate(27))));
         LogMaintenance maintenance(&env.dm());
         QVERIFY(maintenance.LogbuchAnpassen(QStringLiteral("0301234"), QStringLiteral("Mobil"), 5, QStringLiteral("Meier")));
         QVERIFY(patched(f, 0, 4));
+        QCOMPARE(env.dm().CurLogLID, 27);
+        QCOMPARE(env.dm().CurLogCID, 5);
         for (const int lid : {3, 9, 27, 40})
             QCOMPARE(cell(f, lid, "FROMBEZ"), QStringLiteral("Meier"));
         QCOMPARE(cell(f, 4, "FROMBEZ"), QStringLiteral("Anrufer %1").arg(4 * 7919 % 97));

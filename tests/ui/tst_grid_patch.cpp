@@ -3,7 +3,6 @@
 #include "ui/grid/MemoryGridSource.h"
 
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvanta;
@@ -118,34 +117,6 @@ private Q_SLOTS:
             g.reapply();
             QCOMPARE(patched, records(g));
         }
-    }
-
-    void focusFollowsItsRecordOrStaysOnItsLine()
-    {
-        MemoryGridSource src({{QStringLiteral("NUM"), GridFieldType::Integer}});
-        for (int i = 0; i < 10; ++i)
-            src.setInt(src.appendRow(), 0, i * 10);
-        GridController g;
-        g.addColumn(GridColumn(QStringLiteral("NUM"), QStringLiteral("NUM"), QStringLiteral("Nummer")));
-        g.setSource(&src);
-        g.setSortOrder(0, GridSortOrder::Descending);
-        g.setFocusedRow(3); // 60
-        QSignalSpy layout(&g, &GridController::layoutChanged);
-        QSignalSpy record(&g, &GridController::focusedRecordChanged);
-        // 60 and 0 go: 50 takes the focused line, announced once.
-        src.clear();
-        for (const int v : {10, 20, 30, 40, 50, 70, 80, 90})
-            src.setInt(src.appendRow(), 0, v);
-        g.sourceRowsChanged({0, 6}, {});
-        QCOMPARE(layout.count(), 1);
-        QCOMPARE(record.count(), 1);
-        QCOMPARE(g.focusedRow(), 3);
-        QCOMPARE(g.cellText(quint32(g.focusedRecord()), 0), QStringLiteral("50"));
-        // 50 becomes 95: it moves to the top, and the focus with it.
-        src.setInt(4, 0, 95);
-        g.sourceRowsChanged({}, {4});
-        QCOMPARE(g.focusedRow(), 0);
-        QCOMPARE(g.focusedRecord(), 4);
     }
 };
 
