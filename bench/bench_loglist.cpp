@@ -10,6 +10,9 @@
 //   search   "Jetzt suchen" for "münchen" in all seven columns the panel offers (case and ß
 //            folded, no period filter), until the rows are painted
 //   refresh  Refresh_View after one new call (the monitor's message), in ms
+//   remark   Refresh_View after the program saved the focused call's remark (the list sorted by
+//            "Anrufer" then), in ms
+//   delete   Refresh_View after the program deleted the focused call, in ms
 //
 // The caches of sort keys are dropped before sort, group and filter, so each is timed cold.
 // Memory: the record store, the process's resident size before and after opening, and their
@@ -21,6 +24,8 @@
 // how the complete read divides into its steps.
 
 #include "bench/BenchSupport.h"
+#include "calllog/LogMaintenance.h"
+#include "calllog/TLogDetailForm.h"
 #include "calllog/Tlogframe.h"
 #include "db/BackgroundFetch.h"
 #include "db/FbAttachment.h"
@@ -38,6 +43,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -108,8 +114,8 @@ int main(int argc, char* argv[])
         return 1;
 
     std::printf("Log list, times as ratios to the raw fetch of SELECT * FROM LOG (best of 3) in the same run\n");
-    std::printf("%9s %9s | %8s %8s %10s | %7s %7s %7s %7s | %8s %8s %8s %8s | %9s %9s %9s\n", "calls", "raw ms",
-                "first ms", "complete", "refresh ms", "sort", "group", "filter", "search", "sort ms", "group ms",
+    std::printf("%9s %9s | %8s %8s %10s %9s %9s | %7s %7s %7s %7s | %8s %8s %8s %8s | %9s %9s %9s\n", "calls", "raw ms",
+                "first ms", "complete", "refresh ms", "remark ms", "delete ms", "sort", "group", "filter", "search", "sort ms", "group ms",
                 "filt ms", "srch ms", "store MiB", "RSS+ MiB", "RSS/store");
     const QDate lastDay = QDate::currentDate();
     for (const qint64 calls : {qint64(10'000), qint64(100'000), qint64(1'000'000)}) {
@@ -261,11 +267,43 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "warning: %d rows after the refresh, expected %lld\n",
                              frame.controller()->rowCount(), qlonglong(calls + 1));
 
+            // The program saves a remark of the focused call, then deletes that call: each refresh
+            // patches the rows held.
+            const int lid = dm.CurLogLID;
+            const qint64 readBefore = DataSet::rowsRead();
+            qint64 remark = -1;
+            {
+                TLogDetailForm detail(&dm, lid);
+                detail.setHostWindow(&host);
+                detail.show();
+                detail.findChild<QLineEdit*>(QStringLiteral("RzE1"))->setText(QStringLiteral("Rückruf erbeten"));
+                if (detail.SetBemerkung()) {
+                    t.restart();
+                    frame.Refresh_View(lid);
+                    waitUntil(dm.ibcds_log, [&] { return !frame.isLoading(); });
+                    paint(frame);
+                    remark = t.nsecsElapsed();
+                }
+            }
+            qint64 removal = -1;
+            if (LogMaintenance(&dm).DeleteLogItem(lid, nullptr)) {
+                t.restart();
+                frame.Refresh_View(0);
+                waitUntil(dm.ibcds_log, [&] { return !frame.isLoading(); });
+                paint(frame);
+                removal = t.nsecsElapsed();
+            }
+            // The detail window reads its call once; the refreshes the remarked one once more.
+            if (DataSet::rowsRead() - readBefore != 2 || frame.controller()->rowCount() != calls)
+                std::fprintf(stderr, "warning: %lld rows read for a remark and a deletion, %d rows held\n",
+                             qlonglong(DataSet::rowsRead() - readBefore), frame.controller()->rowCount());
+
             const double storeMiB = double(dm.ibcds_log.store().byteSize()) / (1024.0 * 1024.0);
             const double rssMiB = rssBefore >= 0 && rssAfter >= 0 ? double(rssAfter - rssBefore) / 1024.0 : -1.0;
-            std::printf("%9lld %9.1f | %8.1f %7.2fx %10.1f | %6.2fx %6.2fx %6.2fx %6.2fx | %8.1f %8.1f %8.1f %8.1f | "
+            std::printf("%9lld %9.1f | %8.1f %7.2fx %10.1f %9.1f %9.1f | %6.2fx %6.2fx %6.2fx %6.2fx | %8.1f %8.1f %8.1f %8.1f | "
                         "%9.1f %9.1f %8.2fx\n",
-                        qlonglong(calls), ms(raw), ms(first), double(open) / double(raw), ms(refresh),
+                        qlonglong(calls), ms(raw), ms(first), double(open) / double(raw), ms(refresh), ms(remark),
+                        ms(removal),
                         double(sort) / double(raw), double(group) / double(raw), double(filter) / double(raw),
                         double(search) / double(raw), ms(sort), ms(group), ms(filter), ms(search), storeMiB, rssMiB,
                         rssMiB / storeMiB);

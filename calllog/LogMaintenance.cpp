@@ -127,19 +127,23 @@ bool LogMaintenance::markLogDays(DayMarking mode, const LogMarkContext& context)
     return ok;
 }
 
-bool LogMaintenance::deleteWhere(const QString& sql, const QString& param, const QVariant& value, const QString& label,
-                                 QObject* mainWindow)
+bool LogMaintenance::deleteWhere(const QString& sql, const QString& param, const QString& column, const QVariant& value,
+                                 const QString& label, QObject* mainWindow)
 {
     if (!connected(m_dm))
         return false;
     BusyCursor busy;
     std::lock_guard guard(processLock());
     DataSet& query = m_dm->LogAllgemeinQuery;
-    const bool ok = runInTransaction(m_dm->LogAllgemeinTS, label, [&] {
+    RowChange change;
+    change.kind = RowChange::Kind::Deleted;
+    change.columns = {column};
+    change.value = value;
+    const bool ok = runRecordedChange(m_dm->logChanges, change, m_dm->LogAllgemeinTS, label, [&] {
         query.close();
         query.setCommandText(sql);
         query.setParam(param, value);
-        query.execSQL();
+        return std::optional<qint64>(query.execSQL());
     });
     query.close();
     // The main window re-reads the log once the deletion is committed.
@@ -150,13 +154,13 @@ bool LogMaintenance::deleteWhere(const QString& sql, const QString& param, const
 
 bool LogMaintenance::DeleteLogItem(int lid, QObject* mainWindow)
 {
-    return deleteWhere(QString::fromLatin1(logsql::kDeleteLogRecord), QStringLiteral("ID"), lid,
+    return deleteWhere(QString::fromLatin1(logsql::kDeleteLogRecord), QStringLiteral("ID"), QStringLiteral("LID"), lid,
                        QStringLiteral("# Orvanta - DeleteLogItem"), mainWindow);
 }
 
 bool LogMaintenance::DeleteLogDay(QDate day, QObject* mainWindow)
 {
-    return deleteWhere(QString::fromLatin1(logsql::kDeleteLogDay), QStringLiteral("DT"), day,
+    return deleteWhere(QString::fromLatin1(logsql::kDeleteLogDay), QStringLiteral("DT"), QStringLiteral("TSDATE"), day,
                        QStringLiteral("# Orvanta - DeleteLogDay"), mainWindow);
 }
 
@@ -252,7 +256,10 @@ bool LogMaintenance::LogbuchAnpassen(const QString& number, const QString& numbe
     const QString failure = QStringLiteral("# Orvanta - LogbuchAnpassen\r\nLogbuch konnte nicht angepasst werden!\r\n"
                                            "Die Bearbeitung wird abgebrochen.");
     FbStatement& sql = m_dm->NumCheck_SQL;
-    return runInTransaction(m_dm->NumCheck_SQLTS, failure, [&] {
+    RowChange change;
+    change.columns = {QStringLiteral("FROMPHONE"), QStringLiteral("FROMSUBB")};
+    change.value = number;
+    return runRecordedChange(m_dm->logChanges, change, m_dm->NumCheck_SQLTS, failure, [&] {
         sql.close();
         sql.setSql(QString::fromLatin1(logsql::kRelinkLog));
         sql.setParam(QStringLiteral("FB"), contactName);
@@ -261,6 +268,7 @@ bool LogMaintenance::LogbuchAnpassen(const QString& number, const QString& numbe
         sql.setParam(QStringLiteral("FP"), number);
         sql.setParam(QStringLiteral("FS"), number);
         sql.execute();
+        return std::optional<qint64>(sql.rowsAffected());
     });
 }
 

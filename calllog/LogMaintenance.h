@@ -57,8 +57,9 @@ public:
     bool LogbuchAnpassen(const QString& number, const QString& numberLabel, int contactKey, const QString& contactName);
 
 private:
-    bool deleteWhere(const QString& sql, const QString& param, const QVariant& value, const QString& label,
-                     QObject* mainWindow);
+    // column: the LOG column the parameter stands for, as recorded for the log list.
+    bool deleteWhere(const QString& sql, const QString& param, const QString& column, const QVariant& value,
+                     const QString& label, QObject* mainWindow);
 
     TDM2* m_dm;
 };

@@ -307,15 +307,21 @@ bool TLogDetailForm::SetBemerkung()
     BusyCursor busy;
     DataSet& q = m_dm->LogDetailQuery;
     bool gone = false;
-    const bool saved = runInTransaction(
-        m_dm->LogDetailTS, kLabel + QStringLiteral("SetBemerkung"),
-        [&] {
+    RowChange change;
+    change.columns = {QStringLiteral("LID")};
+    change.value = m_logId;
+    const bool saved = runRecordedChange(
+        m_dm->logChanges, change, m_dm->LogDetailTS, kLabel + QStringLiteral("SetBemerkung"),
+        [&]() -> std::optional<qint64> {
             q.close();
             q.setCommandText(QString::fromLatin1(logsql::kUpdateRemark));
             q.setParam(QStringLiteral("BEM"), m_rzE1->text().left(kRemarkLength));
             q.setParam(QStringLiteral("ID"), m_logId);
-            gone = q.execSQL() == 0;
-            return !gone;
+            const qint64 rows = q.execSQL();
+            gone = rows == 0;
+            if (gone)
+                return std::nullopt;
+            return rows;
         },
         ErrorReport::Log);
     q.close();

@@ -429,6 +429,7 @@ bool Tlogframe::Firstep(QObject* host)
             // The rows arrive while the window is already usable; the counters are read first,
             // so any change made while they arrive shows at the next refresh.
             m_countersValid = readChangeCounters(m_inserts, m_changes);
+            m_changesMark = m_dm->logChanges.mark();
             log.openInBackground(QString::fromLatin1(logsql::kLogFetchOrder), logFetchParts());
             bindSource();
             if (log.isActive())
@@ -829,6 +830,7 @@ void Tlogframe::loadFinished(bool complete)
 {
     if (!m_dm || !controller()->source())
         return;
+    m_loadEndMark = m_dm->logChanges.mark();
     controller()->sourceAppended();
     m_incomplete = !complete;
     if (!complete) {
@@ -897,19 +899,61 @@ FetchParts Tlogframe::logFetchParts()
     }
 }
 
-bool Tlogframe::readNewCalls()
+namespace {
+
+// Calls f(row, key) for every row; a whole column is read as the span of its own width, as a
+// million rows are looked through on every refresh.
+template <typename F>
+void forEachKey(const RecordStore& store, int column, F&& f)
+{
+    const int rows = store.rowCount();
+    switch (store.storage(column)) {
+    case RecordStore::Storage::Int32: {
+        const std::span<const qint32> keys = store.values<qint32>(column);
+        for (int r = 0; r < rows; ++r)
+            f(r, qint64(keys[size_t(r)]));
+        break;
+    }
+    case RecordStore::Storage::Int64: {
+        const std::span<const qint64> keys = store.values<qint64>(column);
+        for (int r = 0; r < rows; ++r)
+            f(r, keys[size_t(r)]);
+        break;
+    }
+    default:
+        for (int r = 0; r < rows; ++r)
+            f(r, store.integer(r, column));
+        break;
+    }
+}
+
+} // namespace
+
+bool Tlogframe::readChanges()
 {
     qint64 inserts = 0;
     qint64 changes = 0;
-    if (!m_countersValid || !readChangeCounters(inserts, changes) || changes != m_changes)
+    if (!m_countersValid || !readChangeCounters(inserts, changes))
         return false;
+    std::vector<RowChange> own;
+    if (!m_dm->logChanges.since(m_changesMark, own))
+        return false;
+    qint64 ownRows = 0;
+    for (const RowChange& c : own)
+        ownRows += c.rows;
+    // More changed rows than this program's own: another program changed or deleted rows, or
+    // a change was rolled back after its rows were counted. Only a whole reading can tell.
+    if (changes - m_changes != ownRows)
+        return false;
+    const quint64 mark = m_dm->logChanges.mark();
     const RecordStore& store = m_dm->ibcds_log.store();
     const int lid = store.fieldIndex(u"LID");
     if (lid < 0)
         return false;
     qint64 highest = 0;
-    for (int r = 0; r < store.rowCount(); ++r)
-        highest = std::max(highest, store.integer(r, lid));
+    forEachKey(store, lid, [&highest](int, qint64 key) { highest = std::max(highest, key); });
+    if (!own.empty() && !patchOwnChanges(own, highest))
+        return false;
     const int added = m_dm->ibcds_log.appendQuery(QString::fromLatin1(logsql::kSelectLogAbove),
                                                   {{QStringLiteral("LID"), QVariant(highest)}});
     // Inserts counted that are not among the new keys (not committed yet, or below the highest
@@ -917,12 +961,183 @@ bool Tlogframe::readNewCalls()
     if (inserts - m_inserts != added)
         return false;
     m_inserts = inserts;
+    m_changes = changes;
+    m_changesMark = mark;
+    return true;
+}
+
+namespace {
+
+// Whether a held row has a value in one of the columns, compared as the column stores it; the
+// value is converted once, as a day's deletion looks at every row.
+class HeldValue final {
+public:
+    HeldValue(const RecordStore& store, std::vector<int> columns, const QVariant& value)
+        : m_store(store)
+        , m_columns(std::move(columns))
+        , m_null(value.isNull())
+        , m_bytes(value.toString().toLatin1())
+        , m_day(value.toDate().isValid() ? value.toDate().toJulianDay() : 0)
+        , m_integer(value.toLongLong())
+        , m_number(value.toDouble())
+    {
+        // A key or a day alone: compared in the column's own 32-bit values.
+        if (m_columns.size() == 1) {
+            const RecordStore::Storage storage = m_store.storage(m_columns.front());
+            if (storage == RecordStore::Storage::Int32 || storage == RecordStore::Storage::Date) {
+                m_int32 = m_store.values<qint32>(m_columns.front()).data();
+                m_int32Value = storage == RecordStore::Storage::Date ? m_day : m_integer;
+                m_null = m_null || (storage == RecordStore::Storage::Date && m_day == 0);
+            }
+        }
+    }
+
+    [[nodiscard]] bool in(int row) const
+    {
+        if (m_null)
+            return false;
+        if (m_int32)
+            return m_int32[row] == m_int32Value && !m_store.isNull(row, m_columns.front());
+        for (const int c : m_columns) {
+            if (m_store.isNull(row, c))
+                continue;
+            bool hit = false;
+            switch (m_store.storage(c)) {
+            case RecordStore::Storage::Text:
+                hit = m_store.bytes(row, c) == QByteArrayView(m_bytes);
+                break;
+            case RecordStore::Storage::Date:
+            case RecordStore::Storage::Timestamp:
+                hit = m_day != 0 && m_store.dayNumber(row, c) == m_day;
+                break;
+            case RecordStore::Storage::Float64:
+                hit = m_store.number(row, c) == m_number;
+                break;
+            default:
+                hit = m_store.integer(row, c) == m_integer;
+                break;
+            }
+            if (hit)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const RecordStore& m_store;
+    std::vector<int> m_columns;
+    bool m_null;
+    QByteArray m_bytes;
+    qint64 m_day;
+    qint64 m_integer;
+    double m_number;
+    const qint32* m_int32 = nullptr;
+    qint64 m_int32Value = 0;
+};
+
+} // namespace
+
+bool Tlogframe::patchOwnChanges(const std::vector<RowChange>& own, qint64 highest)
+{
+    DataSet& log = m_dm->ibcds_log;
+    const RecordStore& store = log.store();
+    const int lid = store.fieldIndex(u"LID");
+    const int rows = store.rowCount();
+    std::vector<char> gone(static_cast<size_t>(rows), 0);
+    RecordStore fresh;             // the updated rows as they are now, every reading appended
+    QHash<qint64, int> freshByKey; // the latest reading of a key wins
+    for (const RowChange& change : own) {
+        std::vector<int> columns;
+        for (const QString& name : change.columns) {
+            const int c = store.fieldIndex(name);
+            if (c < 0)
+                return false;
+            columns.push_back(c);
+        }
+        if (columns.empty())
+            return false;
+        if (change.kind == RowChange::Kind::Deleted) {
+            // A key is never given again, but a day or a number is: a reading that ran while
+            // the deletion was made may hold a call logged after it.
+            const bool byKey = columns.size() == 1 && columns.front() == lid;
+            if (!byKey && change.serial < m_loadEndMark)
+                return false;
+            const HeldValue held(store, std::move(columns), change.value);
+            for (int r = 0; r < rows; ++r) {
+                if (!gone[static_cast<size_t>(r)] && held.in(r))
+                    gone[static_cast<size_t>(r)] = 1;
+            }
+            continue;
+        }
+        // Read again by the condition the change used; its columns are the program's own names.
+        QStringList where;
+        QHash<QString, QVariant> params;
+        for (qsizetype i = 0; i < change.columns.size(); ++i) {
+            const QString param = QStringLiteral("V%1").arg(i);
+            where << QStringLiteral("(%1 = :%2)").arg(change.columns[i], param);
+            params.insert(param, change.value);
+        }
+        RecordStore now = log.readQuery(QStringLiteral("SELECT * FROM LOG WHERE ") + where.join(u" OR "), params);
+        if (now.rowCount() == 0)
+            continue;
+        if (!now.sameColumns(store))
+            return false;
+        const int base = fresh.rowCount();
+        for (int f = 0; f < now.rowCount(); ++f) {
+            const qint64 key = now.integer(f, lid);
+            // Keys above the highest held come with the new calls, once.
+            if (key <= highest)
+                freshByKey.insert(key, base + f);
+        }
+        if (fresh.columnCount() == 0)
+            fresh = std::move(now);
+        else
+            fresh.appendRows(now);
+    }
+    std::vector<int> replaced;
+    std::vector<int> from;
+    std::vector<int> removed;
+    for (int r = 0; r < rows; ++r) {
+        if (gone[static_cast<size_t>(r)])
+            removed.push_back(r);
+    }
+    if (!freshByKey.isEmpty()) {
+        // Keys outside the range of those re-read are passed over without a look-up.
+        qint64 low = std::numeric_limits<qint64>::max();
+        qint64 high = std::numeric_limits<qint64>::min();
+        for (auto it = freshByKey.constBegin(); it != freshByKey.constEnd(); ++it) {
+            low = std::min(low, it.key());
+            high = std::max(high, it.key());
+        }
+        forEachKey(store, lid, [&](int r, qint64 key) {
+            if (key < low || key > high || gone[static_cast<size_t>(r)])
+                return;
+            const auto it = freshByKey.constFind(key);
+            if (it != freshByKey.constEnd()) {
+                replaced.push_back(r);
+                from.push_back(it.value());
+            }
+        });
+    }
+    if (replaced.empty() && removed.empty())
+        return true;
+    log.patchRows(replaced, fresh, from, removed);
+    // The grid learns the rows' new places: updated ones by their index after the removal.
+    std::vector<quint32> removedRecords(removed.begin(), removed.end());
+    std::vector<quint32> updatedRecords;
+    updatedRecords.reserve(replaced.size());
+    for (const int r : replaced) {
+        const auto below = std::lower_bound(removed.begin(), removed.end(), r) - removed.begin();
+        updatedRecords.push_back(static_cast<quint32>(r - below));
+    }
+    controller()->sourceRowsChanged(removedRecords, updatedRecords);
     return true;
 }
 
 void Tlogframe::reloadLog()
 {
     m_countersValid = readChangeCounters(m_inserts, m_changes);
+    m_changesMark = m_dm->logChanges.mark();
     m_incomplete = false;
     m_dm->ibcds_log.reloadInBackground(QString::fromLatin1(logsql::kLogFetchOrder), logFetchParts());
 }
@@ -946,13 +1161,25 @@ void Tlogframe::Refresh_View(int lid)
                 m_refreshPending = true;
                 m_refreshLid = lid;
             } else {
-                ViewLock lock(m_view);
-                if (readNewCalls()) {
-                    focusKey(lid);
-                } else {
-                    // The rows held stay on screen until the new reading is complete.
-                    m_refreshLid = lid;
-                    reloadLog();
+                // The focused call stays on its line of the screen when its row moves.
+                const int focusedBefore = controller()->focusedRow();
+                const int top = m_view->firstVisibleRow();
+                const bool focusShown = focusedBefore >= 0 && !m_view->rowRect(focusedBefore).isNull();
+                bool patched = false;
+                {
+                    ViewLock lock(m_view);
+                    patched = readChanges();
+                    if (patched) {
+                        focusKey(lid);
+                    } else {
+                        // The rows held stay on screen until the new reading is complete.
+                        m_refreshLid = lid;
+                        reloadLog();
+                    }
+                }
+                if (patched && lid <= 0) {
+                    const int focused = controller()->focusedRow();
+                    m_view->scrollToRow(focusShown && focused >= 0 ? std::max(0, focused - (focusedBefore - top)) : top);
                 }
                 m_view->setFocus();
             }

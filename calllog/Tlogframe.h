@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -29,6 +30,7 @@ struct FetchParts;
 class GridView;
 class ListFrameScaffold;
 class RecordStoreGridSource;
+struct RowChange;
 class TDM2;
 class TVKCutLabel;
 
@@ -127,8 +129,13 @@ private:
     void rowsArrived();
     void rowsReplaced();
     void loadFinished(bool complete);
-    // Refresh_View's cheap path: the new calls only. False when a full re-read is needed.
-    bool readNewCalls();
+    // Refresh_View's cheap path: the rows this program changed or deleted patched, then the new
+    // calls. False when a full re-read is needed.
+    bool readChanges();
+    // Re-reads the rows of this program's own updates and drops the rows of its deletions;
+    // highest is the highest key held (rows above it come with the new calls). False when the
+    // changes cannot be told apart from the log as read.
+    bool patchOwnChanges(const std::vector<RowChange>& own, qint64 highest);
     void reloadLog();
     void focusKey(int lid);
     // The counters of inserts and of other changes the triggers keep; false when unreadable.
@@ -155,6 +162,11 @@ private:
     bool m_countersValid = false;
     qint64 m_inserts = 0;
     qint64 m_changes = 0;
+    // The data module's journal of this program's own changes: where it stood when the counters
+    // were read, and when the last background reading ended (a change recorded in between may
+    // or may not be in the rows that reading brought).
+    quint64 m_changesMark = 0;
+    quint64 m_loadEndMark = 0;
     int m_abidColumn = -1;
 
     std::unique_ptr<ListFrameScaffold> m_scaffold;

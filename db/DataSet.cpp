@@ -7,7 +7,9 @@
 #include "db/FbTransaction.h"
 #include "db/SqlParams.h"
 
+#include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 namespace orvanta {
 
@@ -229,10 +231,8 @@ void DataSet::stopFetch() noexcept
     m_pending.clear();
 }
 
-int DataSet::appendQuery(const QString& sql, const QHash<QString, QVariant>& params)
+RecordStore DataSet::runQuery(const QString& sql, const QHash<QString, QVariant>& params)
 {
-    if (!m_active)
-        return 0;
     if (m_transaction) {
         if (m_transaction->isActive())
             m_transaction->commit();
@@ -247,6 +247,14 @@ int DataSet::appendQuery(const QString& sql, const QHash<QString, QVariant>& par
     while (statement.next())
         rows.appendRow(statement);
     g_rowsRead.fetch_add(rows.rowCount());
+    return rows;
+}
+
+int DataSet::appendQuery(const QString& sql, const QHash<QString, QVariant>& params)
+{
+    if (!m_active)
+        return 0;
+    const RecordStore rows = runQuery(sql, params);
     if (rows.rowCount() == 0)
         return 0;
     const int first = m_store.rowCount();
@@ -255,6 +263,34 @@ int DataSet::appendQuery(const QString& sql, const QHash<QString, QVariant>& par
         m_row = 0;
     Q_EMIT rowsArrived(first);
     return rows.rowCount();
+}
+
+RecordStore DataSet::readQuery(const QString& sql, const QHash<QString, QVariant>& params)
+{
+    if (!m_active)
+        return {};
+    return runQuery(sql, params);
+}
+
+void DataSet::patchRows(std::span<const int> rows, const RecordStore& from, std::span<const int> fromRows,
+                        std::span<const int> removed)
+{
+    if (!m_active)
+        return;
+    for (size_t k = 0; k < removed.size(); ++k) {
+        if (removed[k] < 0 || removed[k] >= m_store.rowCount() || (k > 0 && removed[k] <= removed[k - 1]))
+            throw std::invalid_argument("DataSet::patchRows: removed rows must be ascending and in range");
+    }
+    m_store.replaceRows(rows, from, fromRows);
+    m_store.removeRows(removed);
+    if (m_row >= 0) {
+        const auto below = std::lower_bound(removed.begin(), removed.end(), m_row) - removed.begin();
+        m_row -= int(below);
+    }
+    if (m_store.rowCount() == 0)
+        m_row = -1;
+    else if (m_row >= m_store.rowCount())
+        m_row = m_store.rowCount() - 1;
 }
 
 void DataSet::close()

@@ -113,6 +113,14 @@ public:
     // Runs a query of the same columns in the data set's transaction (started afresh, so it
     // sees what was committed since) and appends its rows; returns how many.
     int appendQuery(const QString& sql, const QHash<QString, QVariant>& params);
+    // The same, giving the rows back instead of appending them: rows to patch the held ones with.
+    RecordStore readQuery(const QString& sql, const QHash<QString, QVariant>& params);
+    // Patches the rows held: rows[i] takes the values of row fromRows[i] of `from` (same
+    // columns), then the rows in `removed` (ascending) go and the later ones move up. The
+    // current row stays on its record (on the next one when its own went). Throws
+    // std::invalid_argument as RecordStore does, leaving the rows as they were.
+    void patchRows(std::span<const int> rows, const RecordStore& from, std::span<const int> fromRows,
+                   std::span<const int> removed);
     // Rows read from the database by every data set of the process (test seam).
     [[nodiscard]] static qint64 rowsRead();
     // Runs the command text as a statement that returns no rows (DELETE, UPDATE …) in the data
@@ -151,6 +159,8 @@ private:
     void takeBatches();
     void fetchFinished(bool ok);
     void stopFetch() noexcept;
+    // Restarts the transaction (so the query sees what was committed since) and reads sql.
+    RecordStore runQuery(const QString& sql, const QHash<QString, QVariant>& params);
 
     // close(), handing the rows out instead of dropping them.
     RecordStore takeRowsAndClose();

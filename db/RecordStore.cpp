@@ -4,6 +4,7 @@
 #include "db/FbStatement.h"
 #include "db/FixedPoint.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
@@ -334,6 +335,207 @@ void RecordStore::appendRows(const RecordStore& other)
     }
     m_rows += other.m_rows;
     m_valueBytes += other.m_valueBytes;
+}
+
+bool RecordStore::nullIn(const Column& c, int row)
+{
+    const size_t word = size_t(row) >> 6;
+    return word < c.nulls.size() && (c.nulls[word] >> (row & 63) & 1u);
+}
+
+void RecordStore::clearNull(Column& c, int row)
+{
+    const size_t word = size_t(row) >> 6;
+    if (word < c.nulls.size())
+        c.nulls[word] &= ~(quint64(1) << (row & 63));
+}
+
+qint64 RecordStore::valueSize(const Column& c, int row)
+{
+    if (c.storage == Storage::Text)
+        return qint64(c.offsets()[row] - textBegin(c, row));
+    return nullIn(c, row) ? 0 : c.width;
+}
+
+void RecordStore::replaceRows(std::span<const int> rows, const RecordStore& from, std::span<const int> fromRows)
+{
+    if (rows.size() != fromRows.size())
+        throw std::invalid_argument("RecordStore::replaceRows: as many source rows as rows are needed");
+    if (rows.empty())
+        return;
+    if (!sameColumns(from))
+        throw std::invalid_argument("RecordStore::replaceRows: the columns differ");
+    // By target row, so that a text column is rebuilt front to back in one pass.
+    std::vector<std::pair<int, int>> pairs;
+    pairs.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] < 0 || rows[i] >= m_rows || fromRows[i] < 0 || fromRows[i] >= from.m_rows)
+            throw std::invalid_argument("RecordStore::replaceRows: row out of range");
+        pairs.emplace_back(rows[i], fromRows[i]);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (size_t i = 1; i < pairs.size(); ++i) {
+        if (pairs[i].first == pairs[i - 1].first)
+            throw std::invalid_argument("RecordStore::replaceRows: a row given twice");
+    }
+
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        Column& c = m_columns[i];
+        const Column& o = from.m_columns[i];
+        qint64 delta = 0; // arena growth
+        for (const auto& [r, f] : pairs) {
+            const qint64 before = valueSize(c, r);
+            const qint64 after = valueSize(o, f);
+            m_valueBytes += after - before;
+            if (c.storage == Storage::Text)
+                delta += after - before;
+            else
+                std::memcpy(c.data.data + size_t(r) * c.width, o.data.data + size_t(f) * c.width, c.width);
+            if (nullIn(o, f))
+                setNull(c, r);
+            else
+                clearNull(c, r);
+        }
+        if (c.storage != Storage::Text)
+            continue;
+        bool sameLengths = true;
+        for (const auto& [r, f] : pairs) {
+            if (valueSize(c, r) != valueSize(o, f)) {
+                sameLengths = false;
+                break;
+            }
+        }
+        if (sameLengths) {
+            for (const auto& [r, f] : pairs) {
+                const size_t len = size_t(valueSize(o, f));
+                if (len > 0)
+                    std::memcpy(c.arena.data + textBegin(c, r), o.arena.data + textBegin(o, f), len);
+            }
+            continue;
+        }
+        const size_t size = size_t(qint64(c.arena.size) + delta);
+        if (size > 0xFFFFFFFFu)
+            throw std::bad_alloc();
+        // The kept stretches between the replaced values are copied once into a new arena, and
+        // the end offsets from the first replaced row on move by the growth so far.
+        Buffer arena;
+        if (size > 0)
+            arena.grow(size);
+        size_t out = 0;
+        size_t cursor = 0;
+        qint64 shift = 0;
+        quint32* ends = c.ends();
+        const int start = pairs.front().first;
+        quint32 begin = textBegin(c, start); // a row's begin as it was, before the offsets move
+        size_t p = 0;
+        for (int r = start; r < m_rows; ++r) {
+            const quint32 end = ends[r];
+            if (p < pairs.size() && r == pairs[p].first) {
+                const int f = pairs[p].second;
+                if (begin > cursor) {
+                    std::memcpy(arena.data + out, c.arena.data + cursor, begin - cursor);
+                    out += begin - cursor;
+                }
+                const size_t len = size_t(valueSize(o, f));
+                if (len > 0)
+                    std::memcpy(arena.data + out, o.arena.data + textBegin(o, f), len);
+                out += len;
+                cursor = end;
+                shift += qint64(len) - qint64(end - begin);
+                ++p;
+            }
+            ends[r] = quint32(qint64(end) + shift);
+            begin = end;
+        }
+        if (c.arena.size > cursor) {
+            std::memcpy(arena.data + out, c.arena.data + cursor, c.arena.size - cursor);
+            out += c.arena.size - cursor;
+        }
+        Q_ASSERT(out == size);
+        c.arena = std::move(arena);
+    }
+}
+
+void RecordStore::removeRows(std::span<const int> rows)
+{
+    if (rows.empty())
+        return;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k] < 0 || rows[k] >= m_rows || (k > 0 && rows[k] <= rows[k - 1]))
+            throw std::invalid_argument("RecordStore::removeRows: rows must be ascending and in range");
+    }
+    const int first = rows.front();
+    const int remaining = m_rows - int(rows.size());
+    for (Column& c : m_columns) {
+        for (const int r : rows)
+            m_valueBytes -= valueSize(c, r);
+        if (c.storage == Storage::Text) {
+            // Kept runs move up, in the arena and in the offsets alike; an offset is only ever
+            // written at or before the one read, and a removed row's begin is read before that.
+            quint32* ends = c.ends();
+            quint32 removedBytes = 0;
+            int to = first;
+            for (size_t k = 0; k < rows.size(); ++k) {
+                const int r = rows[k];
+                removedBytes += ends[r] - textBegin(c, r);
+                const int runEnd = k + 1 < rows.size() ? rows[k + 1] : m_rows;
+                if (r + 1 < runEnd) {
+                    const size_t begin = ends[r];
+                    const size_t end = ends[runEnd - 1];
+                    if (end > begin)
+                        std::memmove(c.arena.data + begin - removedBytes, c.arena.data + begin, end - begin);
+                    for (int i = r + 1; i < runEnd; ++i)
+                        ends[to++] = ends[i] - removedBytes;
+                }
+            }
+            c.arena.size -= removedBytes;
+            c.data.size = size_t(remaining) * 4;
+        } else {
+            int to = first;
+            for (size_t k = 0; k < rows.size(); ++k) {
+                const int runBegin = rows[k] + 1;
+                const int runEnd = k + 1 < rows.size() ? rows[k + 1] : m_rows;
+                if (runEnd > runBegin)
+                    std::memmove(c.data.data + size_t(to) * c.width, c.data.data + size_t(runBegin) * c.width,
+                                 size_t(runEnd - runBegin) * c.width);
+                to += runEnd - runBegin;
+            }
+            c.data.size = size_t(remaining) * c.width;
+        }
+        if (c.nulls.empty())
+            continue;
+        // The nulls before the first removed row stay; each later one moves up by the rows
+        // removed before it.
+        std::vector<quint64> nulls(size_t(first) >> 6, 0);
+        std::copy(c.nulls.begin(), c.nulls.begin() + std::ptrdiff_t(std::min(nulls.size(), c.nulls.size())),
+                  nulls.begin());
+        if (const size_t w = size_t(first) >> 6; w < c.nulls.size() && (first & 63) != 0)
+            nulls.push_back(c.nulls[w] & ((quint64(1) << (first & 63)) - 1));
+        const auto put = [&nulls](int row) {
+            const size_t word = size_t(row) >> 6;
+            if (nulls.size() <= word)
+                nulls.resize(word + 1, 0);
+            nulls[word] |= quint64(1) << (row & 63);
+        };
+        size_t k = 0;
+        for (size_t w = size_t(first) >> 6; w < c.nulls.size(); ++w) {
+            quint64 bits = c.nulls[w];
+            if (w == size_t(first) >> 6)
+                bits &= ~((quint64(1) << (first & 63)) - 1);
+            for (; bits != 0; bits &= bits - 1) {
+                const int r = int(w * 64) + std::countr_zero(bits);
+                if (r >= m_rows)
+                    break;
+                while (k < rows.size() && rows[k] < r)
+                    ++k;
+                if (k < rows.size() && rows[k] == r)
+                    continue;
+                put(r - int(k));
+            }
+        }
+        c.nulls = std::move(nulls);
+    }
+    m_rows = remaining;
 }
 
 void RecordStore::squeeze()

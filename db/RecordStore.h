@@ -55,6 +55,14 @@ public:
     // Appends every row of a store of the same columns (a batch fetched elsewhere); throws
     // std::invalid_argument when the columns differ.
     void appendRows(const RecordStore& other);
+    // Gives rows new values: rows[i] takes those of row fromRows[i] of a store of the same
+    // columns (a re-read of changed rows). The rows must be distinct. Each text column whose
+    // lengths change is rebuilt once, whatever the number of rows. Throws std::invalid_argument
+    // when the columns or the counts differ or a row is out of range.
+    void replaceRows(std::span<const int> rows, const RecordStore& from, std::span<const int> fromRows);
+    // Removes rows (ascending, distinct); the rows after them move up. One pass per column.
+    // Throws std::invalid_argument when the rows are not ascending or out of range.
+    void removeRows(std::span<const int> rows);
     // Whether the other store has the same columns (name, type, width, scale).
     [[nodiscard]] bool sameColumns(const RecordStore& other) const;
     // Gives back the spare capacity of the growing buffers.
@@ -138,9 +146,15 @@ private:
         Buffer arena;       // text bytes
         std::vector<quint64> nulls;
         [[nodiscard]] const quint32* offsets() const { return reinterpret_cast<const quint32*>(data.data); }
+        [[nodiscard]] quint32* ends() { return reinterpret_cast<quint32*>(data.data); }
     };
 
     void setNull(Column& c, int row);
+    static void clearNull(Column& c, int row);
+    [[nodiscard]] static bool nullIn(const Column& c, int row);
+    // The bytes a row's value takes in valueBytes().
+    [[nodiscard]] static qint64 valueSize(const Column& c, int row);
+    [[nodiscard]] static quint32 textBegin(const Column& c, int row) { return row == 0 ? 0 : c.offsets()[row - 1]; }
 
     QList<Field> m_fields;
     std::vector<Column> m_columns;

@@ -8,6 +8,7 @@
 #include "db/FbAttachment.h"
 #include "db/FbStatement.h"
 #include "db/FbTransaction.h"
+#include "db/RowChangeJournal.h"
 #include "db/StoredConnection.h"
 
 #include <QObject>
@@ -83,6 +84,9 @@ public:
     int CurLogCType = -1;
     QString CurLogFromPhone;
     int SelectedLID = -1;
+    // The changes of LOG rows this program committed (remarks, deletions, relinking), so that
+    // the log list patches the rows it holds instead of reading the whole log again.
+    RowChangeJournal logChanges;
     int SummaryDelay = 10;
 
     // Every data set and query, for lookups by name and for closing them all.

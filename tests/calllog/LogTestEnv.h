@@ -8,6 +8,8 @@
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/ProgramTestEnv.h"
+#include "ui/grid/GridController.h"
+#include "ui/grid/GridSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,6 +94,21 @@ private:
     MessageRecorder m_host;
 };
 
+// Calls 1..count, fifty a day back from 15 May 2024, the latest with the highest key; callers
+// repeat, each call has a number of its own ("030" and the key).
+inline void fillLog(LogTestEnv& env, int count)
+{
+    env.db().exec(QStringLiteral(
+                      "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                      "INSERT INTO LOG (LID, TSDATE, TSTIME, FROMBEZ, FROMPHONE, CTYPE, SERVICE, ONBEZ, STATUS) "
+                      "VALUES (:I, DATEADD(-((%1 - :I) / 50) DAY TO DATE '2024-05-15'), "
+                      "DATEADD(MOD(:I - 1, 50) * 10 MINUTE TO TIME '08:00:00'), 'Anrufer ' || MOD(:I * 7919, 97), "
+                      "'030' || :I, MOD(:I, 2), 1, 'Büro', 'angenommen'); I = I + 1; END END^\nSET TERM ; ^\n"
+                      // Where the monitor's keys come from, as it would stand after it wrote them.
+                      "ALTER SEQUENCE GEN_LOG_ID RESTART WITH %1;")
+                      .arg(count));
+}
+
 // Lets the log the data module reads in the background arrive completely; false on timeout.
 inline bool waitForLog(TDM2& dm, int timeoutMs = 30000)
 {
@@ -104,6 +121,42 @@ inline bool waitForLog(TDM2& dm, int timeoutMs = 30000)
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+// A log list's column by its field ("BEMERK").
+template <class Frame>
+int column(const Frame& f, const char* field)
+{
+    return f.controller()->columnByName(QStringLiteral("cxGrid1DBTableView1") + QLatin1String(field));
+}
+
+// The key of the call on a display row, -1 for a group row.
+template <class Frame>
+int lidAt(const Frame& f, int row)
+{
+    const GridController* g = f.controller();
+    const int record = g->recordAt(row);
+    return record < 0 ? -1
+                      : static_cast<int>(g->source()->intValue(static_cast<quint32>(record),
+                                                              g->source()->fieldIndex(u"LID")));
+}
+
+// The keys of the calls as the grid shows them.
+template <class Frame>
+QList<int> lids(const Frame& f)
+{
+    QList<int> out;
+    for (int r = 0; r < f.controller()->rowCount(); ++r)
+        out << lidAt(f, r);
+    return out;
+}
+
+// The last status the host was told (WMSTATUSPANEL), {0, -1, -1} when none.
+inline MessageRecorder::Message lastStatusMessage(LogTestEnv& env)
+{
+    env.host().flush();
+    const auto status = env.host().of(WMSTATUSPANEL);
+    return status.isEmpty() ? MessageRecorder::Message{0, -1, -1} : status.last();
 }
 
 // Firstep, then the whole log arrived.

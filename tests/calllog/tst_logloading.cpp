@@ -7,31 +7,23 @@
 #include "ui/grid/GridView.h"
 
 #include <QElapsedTimer>
-#include <limits>
 #include <QSet>
 #include <QTest>
 
+#include <limits>
+
 using namespace orvanta;
 using orvanta::test::LogTestEnv;
+using orvanta::test::column;
+using orvanta::test::fillLog;
+using orvanta::test::lastStatusMessage;
+using orvanta::test::lidAt;
+using orvanta::test::lids;
 using orvanta::test::waitForLog;
 
 namespace {
 
 constexpr int kCalls = 3000;
-
-// Calls 1..count, fifty a day back from today, the latest with the highest key; callers repeat.
-void fillLog(LogTestEnv& env, int count)
-{
-    env.db().exec(QStringLiteral(
-                      "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                      "INSERT INTO LOG (LID, TSDATE, TSTIME, FROMBEZ, FROMPHONE, CTYPE, SERVICE, ONBEZ, STATUS) "
-                      "VALUES (:I, DATEADD(-((%1 - :I) / 50) DAY TO DATE '2024-05-15'), "
-                      "DATEADD(MOD(:I - 1, 50) * 10 MINUTE TO TIME '08:00:00'), 'Anrufer ' || MOD(:I * 7919, 97), "
-                      "'030' || :I, MOD(:I, 2), 1, 'Büro', 'angenommen'); I = I + 1; END END^\nSET TERM ; ^\n"
-                      // Where the monitor's keys come from, as it would stand after it wrote them.
-                      "ALTER SEQUENCE GEN_LOG_ID RESTART WITH %1;")
-                      .arg(count));
-}
 
 int attachments(LogTestEnv& env)
 {
@@ -70,35 +62,6 @@ public:
 private:
     qint64 m_before = 0;
 };
-
-int column(const Tlogframe& f, const char* field)
-{
-    return f.controller()->columnByName(QStringLiteral("cxGrid1DBTableView1") + QLatin1String(field));
-}
-
-int lidAt(const Tlogframe& f, int row)
-{
-    const GridController* g = f.controller();
-    const int record = g->recordAt(row);
-    return record < 0 ? -1
-                      : static_cast<int>(g->source()->intValue(static_cast<quint32>(record),
-                                                              g->source()->fieldIndex(u"LID")));
-}
-
-QList<int> lids(const Tlogframe& f)
-{
-    QList<int> out;
-    for (int r = 0; r < f.controller()->rowCount(); ++r)
-        out << lidAt(f, r);
-    return out;
-}
-
-test::MessageRecorder::Message lastStatus(LogTestEnv& env)
-{
-    env.host().flush();
-    const auto status = env.host().of(WMSTATUSPANEL);
-    return status.isEmpty() ? test::MessageRecorder::Message{0, -1, -1} : status.last();
-}
 
 bool waitForRows(const Tlogframe& f)
 {
@@ -148,8 +111,8 @@ void TstLogLoading::firstRowsShowWhileTheRestArrivesAndASortHolds()
     QCOMPARE(lids(f).mid(0, 5), (QList<int>{3000, 2999, 2998, 2997, 2996}));
     QCOMPARE(env.dm().CurLogLID, 3000);
     QVERIFY(!f.view()->viewport()->grab().isNull());
-    QCOMPARE(lastStatus(env).lParam, kStatusLogLoading);
-    QCOMPARE(lastStatus(env).wParam, shown);
+    QCOMPARE(lastStatusMessage(env).lParam, kStatusLogLoading);
+    QCOMPARE(lastStatusMessage(env).wParam, shown);
 
     // A sort clicked while loading holds for the rows that arrive later.
     GridController* g = f.controller();
@@ -167,8 +130,8 @@ void TstLogLoading::firstRowsShowWhileTheRestArrivesAndASortHolds()
     // Ties among the callers stand as a fresh sort of the whole log puts them.
     g->reapply();
     QCOMPARE(lids(f), merged);
-    QCOMPARE(lastStatus(env).wParam, kCalls);
-    QCOMPARE(lastStatus(env).lParam, 0);
+    QCOMPARE(lastStatusMessage(env).wParam, kCalls);
+    QCOMPARE(lastStatusMessage(env).lParam, 0);
     QVERIFY(!f.isIncomplete());
 }
 
@@ -191,8 +154,8 @@ void TstLogLoading::callsInsertedWhileLoadingAppearOnce()
     QCOMPARE(all.count(kCalls + 1), 1);
     QCOMPARE(all.first(), kCalls + 1);
     QCOMPARE(env.dm().CurLogLID, kCalls + 1);
-    QCOMPARE(lastStatus(env).wParam, kCalls + 1);
-    QCOMPARE(lastStatus(env).lParam, 0);
+    QCOMPARE(lastStatusMessage(env).wParam, kCalls + 1);
+    QCOMPARE(lastStatusMessage(env).lParam, 0);
 }
 
 void TstLogLoading::dayDeletedWhileLoadingGoesAfterIt()
@@ -213,8 +176,8 @@ void TstLogLoading::dayDeletedWhileLoadingGoesAfterIt()
     QCOMPARE(all.size(), kCalls - 50);
     QCOMPARE(all.first(), kCalls - 50);
     QCOMPARE(QSet<int>(all.begin(), all.end()).size(), kCalls - 50);
-    QCOMPARE(lastStatus(env).wParam, kCalls - 50);
-    QCOMPARE(lastStatus(env).lParam, 0);
+    QCOMPARE(lastStatusMessage(env).wParam, kCalls - 50);
+    QCOMPARE(lastStatusMessage(env).lParam, 0);
 }
 
 void TstLogLoading::refreshReadsOnlyWhatChanged()
@@ -264,8 +227,8 @@ void TstLogLoading::refreshReadsOnlyWhatChanged()
     f.Refresh_View(502);
     QCOMPARE(DataSet::rowsRead() - before, 1);
     QCOMPARE(env.dm().CurLogLID, 502);
-    QCOMPARE(lastStatus(env).wParam, 501);
-    QCOMPARE(lastStatus(env).lParam, 0);
+    QCOMPARE(lastStatusMessage(env).wParam, 501);
+    QCOMPARE(lastStatusMessage(env).lParam, 0);
 }
 
 void TstLogLoading::closingMidFetchStopsTheReadAtOnce()
@@ -312,8 +275,8 @@ void TstLogLoading::databaseGoneMidFetchKeepsTheRowsThatArrived()
     QVERIFY(kept > 0);
     QVERIFY(kept < kCalls);
     QVERIFY(f.isIncomplete());
-    QCOMPARE(lastStatus(env).wParam, kept);
-    QCOMPARE(lastStatus(env).lParam, kStatusLogIncomplete);
+    QCOMPARE(lastStatusMessage(env).wParam, kept);
+    QCOMPARE(lastStatusMessage(env).lParam, kStatusLogIncomplete);
     QCOMPARE(env.dialogs().count(), 1);
     QVERIFY(env.dialogs().last().text.startsWith(QStringLiteral("# Logframe - Firstep")));
     QVERIFY(env.errorLogText().contains(QStringLiteral("# Logframe - Firstep")));

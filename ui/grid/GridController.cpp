@@ -222,23 +222,41 @@ void GridController::sourceAppended()
     m_appliedRows = m_source->rowCount();
     if (m_filtered.size() == before)
         return;
-    std::vector<quint32> added(m_filtered.begin() + static_cast<std::ptrdiff_t>(before), m_filtered.end());
+    mergeIntoOrder(std::vector<quint32>(m_filtered.begin() + static_cast<std::ptrdiff_t>(before), m_filtered.end()));
+    const FocusKey key = m_focusKey;
+    m_grouping.build([this](int c) -> const std::vector<quint32>& {
+        return m_sorter.ranksOf(c, *m_source, m_columns).rank;
+    });
+    m_grouping.buildDisplay();
+    restoreFocus(key, false);
+    m_pendingLayout = true;
+    if (m_lock == 0) {
+        m_announcingArrival = true;
+        announce();
+        m_announcingArrival = false;
+    }
+}
+
+void GridController::mergeIntoOrder(std::vector<quint32> added)
+{
     const std::vector<int>& keys = m_sorter.sortedColumns();
+    // Equal keys keep the order of their records, as the stable full sort over the ascending
+    // records leaves them.
     const auto less = [this, &keys](quint32 a, quint32 b) {
         for (const int c : keys) {
             const int cmp = compareRecords(c, a, b);
             if (cmp != 0)
                 return m_columns[static_cast<size_t>(c)].sortOrder == GridSortOrder::Descending ? cmp > 0 : cmp < 0;
         }
-        return false;
+        return a < b;
     };
-    // The new records are the highest indexes: after every equal one already shown, as the
-    // stable full sort would place them. Each finds its place by a binary search, so a batch
-    // costs its own size times the log of the rows shown, plus one copy.
+    // Each finds its place by a binary search, so a batch costs its own size times the log of
+    // the rows shown, plus one copy.
     std::vector<quint32> merged;
     if (keys.empty()) {
-        merged = m_order;
-        merged.insert(merged.end(), added.begin(), added.end());
+        std::sort(added.begin(), added.end());
+        merged.resize(m_order.size() + added.size());
+        std::merge(m_order.begin(), m_order.end(), added.begin(), added.end(), merged.begin());
     } else {
         // Batches mostly come in the order shown or in its reverse: then no sort is needed.
         const auto strictlyReversed = [&] {
@@ -252,7 +270,7 @@ void GridController::sourceAppended()
             if (strictlyReversed())
                 std::reverse(added.begin(), added.end());
             else
-                std::stable_sort(added.begin(), added.end(), less);
+                std::sort(added.begin(), added.end(), less);
         }
         merged.reserve(m_order.size() + added.size());
         // A batch large against the rows shown is merged in one pass; a small one searches.
@@ -274,18 +292,81 @@ void GridController::sourceAppended()
         merged.insert(merged.end(), from, m_order.end());
     }
     m_order.swap(merged);
+}
+
+void GridController::sourceRowsChanged(const std::vector<quint32>& removed, const std::vector<quint32>& updated)
+{
+    if (!m_source || (removed.empty() && updated.empty()))
+        return;
+    // A record's index after the removal, -1 for a removed one.
+    const auto moved = [&removed](quint32 record) -> qint64 {
+        const auto it = std::lower_bound(removed.begin(), removed.end(), record);
+        if (it != removed.end() && *it == record)
+            return -1;
+        return qint64(record) - (it - removed.begin());
+    };
+    const bool applied = m_dirty == 0;
+    const int focusRow = m_focusRow;
+    const bool focusGone = m_focusKey.record >= 0 && moved(static_cast<quint32>(m_focusKey.record)) < 0;
+    if (m_focusKey.record >= 0) {
+        m_focusKey.record = focusGone ? -1 : static_cast<int>(moved(static_cast<quint32>(m_focusKey.record)));
+        if (focusGone)
+            m_focusKey.groupLevel = -1;
+    }
+    // Another record on the focused line, or new values in the focused one: the focused record
+    // is announced as changed even where its index happens to be the same.
+    if (focusGone
+        || (m_focusKey.record >= 0
+            && std::find(updated.begin(), updated.end(), static_cast<quint32>(m_focusKey.record)) != updated.end()))
+        m_announcedKey.record = -2;
+    m_sorter.invalidateRanks();
+    const quint32 rowsBefore = m_source->rowCount() + static_cast<quint32>(removed.size());
+    if (!applied || m_appliedRows != rowsBefore || isGrouped()) {
+        // Nothing computed to patch, or groups, whose ranks are read again anyway.
+        invalidate(DirtyFilter | DirtySort | DirtyGroups | DirtyDisplay);
+        if (focusGone) {
+            ensureApplied();
+            changeFocus(std::min(focusRow, rowCount() - 1));
+        }
+        return;
+    }
+    std::vector<quint32> changed(updated);
+    std::sort(changed.begin(), changed.end());
+    // Removed records go, the others take their new index; changed ones are placed again.
+    const auto patch = [&](std::vector<quint32>& records) {
+        size_t kept = 0;
+        for (const quint32 record : records) {
+            const qint64 now = removed.empty() ? qint64(record) : moved(record);
+            if (now < 0
+                || (!changed.empty() && std::binary_search(changed.begin(), changed.end(), static_cast<quint32>(now))))
+                continue;
+            records[kept++] = static_cast<quint32>(now);
+        }
+        records.resize(kept);
+    };
+    patch(m_filtered);
+    patch(m_order);
+    std::vector<quint32> passing;
+    m_rowFilter.applyTo(*m_source, m_columns, changed, passing);
+    const size_t before = m_filtered.size();
+    m_filtered.insert(m_filtered.end(), passing.begin(), passing.end());
+    std::inplace_merge(m_filtered.begin(), m_filtered.begin() + static_cast<std::ptrdiff_t>(before), m_filtered.end());
+    m_appliedRows = m_source->rowCount();
+    mergeIntoOrder(std::move(passing));
     const FocusKey key = m_focusKey;
     m_grouping.build([this](int c) -> const std::vector<quint32>& {
         return m_sorter.ranksOf(c, *m_source, m_columns).rank;
     });
     m_grouping.buildDisplay();
     restoreFocus(key, false);
-    m_pendingLayout = true;
-    if (m_lock == 0) {
-        m_announcingArrival = true;
-        announce();
-        m_announcingArrival = false;
+    // A focused record that went leaves the focus where it stood, on the row that moved up.
+    if (focusGone && !m_order.empty()) {
+        m_focusRow = std::clamp(focusRow, 0, static_cast<int>(m_order.size()) - 1);
+        updateFocusKey();
     }
+    m_pendingLayout = true;
+    if (m_lock == 0)
+        announce();
 }
 
 int GridController::locate(qint64 key) const

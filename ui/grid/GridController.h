@@ -67,6 +67,12 @@ public:
     // relative to each other and the focus stays on its record. Grouped, everything is
     // computed again.
     void sourceAppended();
+    // Rows of the source were patched in place: `removed` (ascending, indexes before the
+    // removal) went, the later ones moved up, and `updated` (indexes after it) have new values.
+    // The other rows keep their places relative to each other; an updated row is filtered
+    // again and placed where its new values sort. The focus stays on its record, or, when that
+    // went, on the row that took its place. Grouped, everything is computed again.
+    void sourceRowsChanged(const std::vector<quint32>& removed, const std::vector<quint32>& updated);
     // While the change from sourceAppended() is announced: views keep their scroll position
     // then instead of moving to the focused row, so arriving rows never pull the view away.
     [[nodiscard]] bool isAnnouncingArrival() const { return m_announcingArrival; }
@@ -211,6 +217,8 @@ private:
     void resolveFields();
     // Order of two records by the column's sort key (< 0, 0, > 0), ascending.
     [[nodiscard]] int compareRecords(int c, quint32 a, quint32 b) const;
+    // Places records (not in the order yet) where the sort puts them, in one pass.
+    void mergeIntoOrder(std::vector<quint32> added);
 
     GridColumnStates m_columns;
     std::vector<int> m_visual;

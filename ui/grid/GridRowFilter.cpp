@@ -115,14 +115,26 @@ void GridRowFilter::apply(const GridSource& source, const GridColumnStates& colu
 {
     if (from == 0)
         out.clear();
+    applyRows(source, columns, out, Rows{from, nullptr});
+}
+
+void GridRowFilter::applyTo(const GridSource& source, const GridColumnStates& columns,
+                            const std::vector<quint32>& rows, std::vector<quint32>& out) const
+{
+    applyRows(source, columns, out, Rows{0, &rows});
+}
+
+void GridRowFilter::applyRows(const GridSource& source, const GridColumnStates& columns, std::vector<quint32>& out,
+                              const Rows& rows) const
+{
     if (!m_search.isActive()) {
-        applyFilter(source, columns, out, from);
+        applyFilter(source, columns, out, rows);
         return;
     }
     const GridSearchMatcher matcher(m_search, source, columns);
     if (m_search.narrow) {
         const size_t before = out.size();
-        applyFilter(source, columns, out, from);
+        applyFilter(source, columns, out, rows);
         // Compacted in place: the rows stay ascending, nothing is copied.
         size_t kept = before;
         for (size_t i = before; i < out.size(); ++i) {
@@ -132,18 +144,22 @@ void GridRowFilter::apply(const GridSource& source, const GridColumnStates& colu
         out.resize(kept);
         return;
     }
-    const quint32 n = source.rowCount();
-    for (quint32 r = from; r < n; ++r) {
+    rows.each(source.rowCount(), [&](quint32 r) {
         if (matcher.matches(r))
             out.push_back(r);
-    }
+    });
 }
 
 void GridRowFilter::applyFilter(const GridSource& source, const GridColumnStates& columns, std::vector<quint32>& out,
-                                quint32 from) const
+                                const Rows& rows) const
 {
     const quint32 n = source.rowCount();
+    const quint32 from = rows.from;
     if (!m_filter.active || m_filter.root.items.empty()) {
+        if (rows.only) {
+            out.insert(out.end(), rows.only->begin(), rows.only->end());
+            return;
+        }
         const size_t before = out.size();
         out.resize(before + (n > from ? n - from : 0));
         std::iota(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), from);
@@ -240,19 +256,19 @@ void GridRowFilter::applyFilter(const GridSource& source, const GridColumnStates
     if (!single->isList && isPeriodOperator(single->op) && single->column >= 0 && single->field >= 0
         && source.fieldType(single->field) == GridFieldType::Date) {
         const int field = single->field;
-        for (quint32 r = from; r < n; ++r) {
+        rows.each(n, [&](quint32 r) {
             if (source.isNull(r, field))
-                continue;
+                return;
             const qint64 day = source.intValue(r, field);
             if (day >= single->lo && day <= single->hi)
                 out.push_back(r);
-        }
+        });
         return;
     }
-    for (quint32 r = from; r < n; ++r) {
+    rows.each(n, [&](quint32 r) {
         if (eval(root, r))
             out.push_back(r);
-    }
+    });
 }
 
 } // namespace orvanta

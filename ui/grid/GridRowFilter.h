@@ -40,10 +40,32 @@ public:
     // out, which holds the result for the rows before.
     void apply(const GridSource& source, const GridColumnStates& columns, std::vector<quint32>& out,
                quint32 from = 0) const;
+    // Of the given source rows (ascending), those passing, appended to out: rows whose values
+    // changed.
+    void applyTo(const GridSource& source, const GridColumnStates& columns, const std::vector<quint32>& rows,
+                 std::vector<quint32>& out) const;
 
 private:
+    // The rows tested: from `from` to the end, or only those listed.
+    struct Rows {
+        quint32 from = 0;
+        const std::vector<quint32>* only = nullptr;
+        template <typename F>
+        void each(quint32 count, F&& f) const
+        {
+            if (only) {
+                for (const quint32 r : *only)
+                    f(r);
+            } else {
+                for (quint32 r = from; r < count; ++r)
+                    f(r);
+            }
+        }
+    };
+    void applyRows(const GridSource& source, const GridColumnStates& columns, std::vector<quint32>& out,
+                   const Rows& rows) const;
     void applyFilter(const GridSource& source, const GridColumnStates& columns, std::vector<quint32>& out,
-                     quint32 from) const;
+                     const Rows& rows) const;
 
     GridFilter m_filter;
     GridSearch m_search;
