@@ -2,6 +2,7 @@
 
 #include "platform/AppException.h"
 #include "ui/report/ReportLayout.h"
+#include "ui/report/StandardFontPdf.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace orvanta {
@@ -86,6 +88,7 @@ public:
         double lineHeight = 0;
         ReportLayout::Template templ;
         std::unordered_map<QString, Shaped, TextHash, TextEqual> texts;
+        std::optional<std::optional<int>> standardFont; // StandardFontPdf's font, once asked
     };
 
     Entry& of(const ReportLayout& layout, const ReportItem& item)
@@ -96,7 +99,7 @@ public:
             const QFontMetricsF metrics(font);
             it = m_entries
                      .emplace(&item, Entry{font, metrics, QRawFont::fromFont(font), metrics.ascent(),
-                                           metrics.ascent() + metrics.descent(), layout.compile(item.text), {}})
+                                           metrics.ascent() + metrics.descent(), layout.compile(item.text), {}, {}})
                      .first;
         }
         return it->second;
@@ -171,12 +174,118 @@ private:
     std::unordered_map<const ReportItem*, Entry> m_entries;
 };
 
-void paintBand(QPainter& painter, const ReportLayout& layout, const ReportLayout::Placement& placement, int pageIndex,
+// Where a page's drawing goes: a painter (the preview, a printer, Qt's PDF writer), or a PDF
+// file in the standard fonts. Coordinates are layout dots below the printable area's top left.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void shade(const QColor& colour, const QList<QRectF>& rects) = 0;
+    virtual void text(FontCache::Entry& font, const QColor& color, const FontCache::Shaped& shaped,
+                      const QPointF& baseline, QStringView text) = 0;
+    virtual void line(const QLineF& line, const QColor& color, double width) = 0;
+    virtual void box(const QRectF& box, const QColor& fill, const QColor& pen, double width) = 0;
+    virtual void rich(const ReportLayout& layout, const ReportLayout::Placement& placement) = 0;
+};
+
+class PainterCanvas final : public Canvas {
+public:
+    PainterCanvas(QPainter& painter, FontCache& fonts)
+        : m_painter(painter)
+        , m_fonts(fonts)
+    {
+    }
+    void shade(const QColor& colour, const QList<QRectF>& rects) override
+    {
+        m_painter.save();
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(colour);
+        m_painter.drawRects(rects.constData(), int(rects.size()));
+        m_painter.restore();
+    }
+    void text(FontCache::Entry& font, const QColor& color, const FontCache::Shaped& shaped, const QPointF& baseline,
+              QStringView text) override
+    {
+        if (!shaped.run.isEmpty()) {
+            m_fonts.add(font, color, shaped, baseline);
+            return;
+        }
+        m_painter.setPen(color);
+        m_painter.setFont(font.font);
+        m_painter.drawText(baseline, text.toString());
+    }
+    void line(const QLineF& line, const QColor& color, double width) override
+    {
+        m_painter.setPen(QPen(color, width));
+        m_painter.drawLine(line);
+    }
+    void box(const QRectF& box, const QColor& fill, const QColor& pen, double width) override
+    {
+        if (fill.isValid())
+            m_painter.fillRect(box, fill);
+        if (width > 0) {
+            m_painter.setPen(QPen(pen, width));
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawRect(box);
+        }
+    }
+    void rich(const ReportLayout& layout, const ReportLayout::Placement& placement) override
+    {
+        paintRich(m_painter, layout, placement);
+    }
+
+private:
+    QPainter& m_painter;
+    FontCache& m_fonts;
+};
+
+// What the standard fonts cannot show: the report is written by Qt's PDF writer instead.
+struct NotInStandardFonts {};
+
+class StandardPdfCanvas final : public Canvas {
+public:
+    StandardPdfCanvas(StandardFontPdf& pdf, const QPointF& origin)
+        : m_pdf(pdf)
+        , m_origin(origin)
+    {
+    }
+    void shade(const QColor& colour, const QList<QRectF>& rects) override
+    {
+        for (const QRectF& r : rects)
+            m_pdf.fillRect(r.translated(m_origin), colour);
+    }
+    void text(FontCache::Entry& font, const QColor& color, const FontCache::Shaped&, const QPointF& baseline,
+              QStringView text) override
+    {
+        if (!font.standardFont)
+            font.standardFont = StandardFontPdf::fontFor(font.font);
+        if (!*font.standardFont || !StandardFontPdf::encodable(text))
+            throw NotInStandardFonts{};
+        m_pdf.text(**font.standardFont, font.font.pixelSize(), color, baseline + m_origin, StandardFontPdf::literal(text));
+    }
+    void line(const QLineF& line, const QColor& color, double width) override
+    {
+        m_pdf.line(line.p1() + m_origin, line.p2() + m_origin, color, width);
+    }
+    void box(const QRectF& box, const QColor& fill, const QColor& pen, double width) override
+    {
+        if (fill.isValid())
+            m_pdf.fillRect(box.translated(m_origin), fill);
+        if (width > 0)
+            m_pdf.strokeRect(box.translated(m_origin), pen, width);
+    }
+    void rich(const ReportLayout&, const ReportLayout::Placement&) override { throw NotInStandardFonts{}; }
+
+private:
+    StandardFontPdf& m_pdf;
+    QPointF m_origin;
+};
+
+void paintBand(Canvas& canvas, const ReportLayout& layout, const ReportLayout::Placement& placement, int pageIndex,
                FontCache& fonts)
 {
     const ReportBand& band = *placement.band;
     if (placement.continued) {
-        paintRich(painter, layout, placement);
+        canvas.rich(layout, placement);
         return;
     }
     for (const ReportItem& item : band.items) {
@@ -206,42 +315,27 @@ void paintBand(QPainter& painter, const ReportLayout& layout, const ReportLayout
             const double top = v == Qt::AlignTop ? box.top()
                 : v == Qt::AlignBottom           ? box.bottom() - lineHeight
                                                  : box.top() + (box.height() - lineHeight) / 2;
-            const QPointF baseline(x, top + font.ascent);
-            if (!shaped->run.isEmpty()) {
-                fonts.add(font, item.color, *shaped, baseline);
-            } else {
-                painter.setPen(item.color);
-                painter.setFont(font.font);
-                painter.drawText(baseline, text.toString());
-            }
+            canvas.text(font, item.color, *shaped, QPointF(x, top + font.ascent), text);
             break;
         }
         case ReportItem::Kind::RichText:
             if (&item == placement.rich)
-                paintRich(painter, layout, placement);
+                canvas.rich(layout, placement);
             break;
         case ReportItem::Kind::Line:
-            painter.setPen(QPen(item.color, std::max(item.penWidth * kDpm, 1.0)));
-            painter.drawLine(QLineF(item.rect.topLeft() * kDpm, item.rect.bottomRight() * kDpm).translated(0, placement.y));
+            canvas.line(QLineF(item.rect.topLeft() * kDpm, item.rect.bottomRight() * kDpm).translated(0, placement.y),
+                        item.color, std::max(item.penWidth * kDpm, 1.0));
             break;
-        case ReportItem::Kind::Box: {
-            const QRectF box = dots(item.rect, placement.y);
-            if (item.fill.isValid())
-                painter.fillRect(box, item.fill);
-            if (item.penWidth > 0) {
-                painter.setPen(QPen(item.color, item.penWidth * kDpm));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(box);
-            }
+        case ReportItem::Kind::Box:
+            canvas.box(dots(item.rect, placement.y), item.fill, item.color, item.penWidth * kDpm);
             break;
-        }
         }
     }
 }
 
 // The shaded rows of a page, first and in one call per colour: bands do not overlap, so nothing
 // a band draws lies under another band's shade.
-void paintShading(QPainter& painter, const ReportLayout& layout, const QList<ReportLayout::Placement>& placements)
+void paintShading(Canvas& canvas, const ReportLayout& layout, const QList<ReportLayout::Placement>& placements)
 {
     std::map<QRgb, QList<QRectF>> shades;
     const double width = std::round(layout.definition().printable().width() * kDpm);
@@ -253,15 +347,18 @@ void paintShading(QPainter& painter, const ReportLayout& layout, const QList<Rep
         const double bottom = std::round(placement.y + placement.band->height * kDpm);
         shades[placement.band->shade.rgba()].append(QRectF(0, top, width, bottom - top));
     }
-    if (shades.empty())
+    for (const auto& [colour, rects] : shades)
+        canvas.shade(QColor::fromRgba(colour), rects);
+}
+
+void paintPlacements(Canvas& canvas, const ReportLayout& layout, int pageIndex, FontCache& fonts)
+{
+    if (pageIndex < 0 || pageIndex >= layout.pageCount())
         return;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (const auto& [colour, rects] : shades) {
-        painter.setBrush(QColor::fromRgba(colour));
-        painter.drawRects(rects.constData(), int(rects.size()));
-    }
-    painter.restore();
+    const QList<ReportLayout::Placement>& placements = layout.page(pageIndex).placements;
+    paintShading(canvas, layout, placements);
+    for (const ReportLayout::Placement& placement : placements)
+        paintBand(canvas, layout, placement, pageIndex, fonts);
 }
 
 void paintPageWith(QPainter& painter, const ReportLayout& layout, int pageIndex, const QRectF& target, FontCache& fonts)
@@ -276,12 +373,8 @@ void paintPageWith(QPainter& painter, const ReportLayout& layout, int pageIndex,
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QMarginsF& margins = layout.definition().margins;
     painter.translate(margins.left() * kDpm, margins.top() * kDpm);
-    if (pageIndex >= 0 && pageIndex < layout.pageCount()) {
-        const QList<ReportLayout::Placement>& placements = layout.page(pageIndex).placements;
-        paintShading(painter, layout, placements);
-        for (const ReportLayout::Placement& placement : placements)
-            paintBand(painter, layout, placement, pageIndex, fonts);
-    }
+    PainterCanvas canvas(painter, fonts);
+    paintPlacements(canvas, layout, pageIndex, fonts);
     fonts.flush(painter);
     painter.restore();
 }
@@ -334,19 +427,68 @@ void ReportRenderer::print(QPagedPaintDevice* device, ReportLayout& layout, int 
         throw AppException(QStringLiteral("Der Drucker hat den Auftrag abgebrochen."));
 }
 
+namespace {
+
+bool hasRichText(const ReportDefinition& definition)
+{
+    for (const ReportBand& band : definition.bands) {
+        for (const ReportItem& item : band.items) {
+            if (item.kind == ReportItem::Kind::RichText)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString pdfTitle(const ReportLayout& layout)
+{
+    return layout.definition().title.isEmpty() ? layout.definition().name : layout.definition().title;
+}
+
+// The whole report in the standard fonts, page by page; throws NotInStandardFonts at the first
+// thing they cannot show, AppException when the device fails.
+void writeStandardPdf(QFile& file, ReportLayout& layout)
+{
+    StandardFontPdf pdf(file, ReportLayout::kDotsPerInch, pdfTitle(layout));
+    const QMarginsF& margins = layout.definition().margins;
+    StandardPdfCanvas canvas(pdf, QPointF(margins.left() * kDpm, margins.top() * kDpm));
+    FontCache fonts;
+    layout.layoutAll();
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        pdf.beginPage(layout.definition().paper);
+        paintPlacements(canvas, layout, page, fonts);
+        pdf.endPage();
+    }
+    if (!pdf.finish())
+        throw AppException(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(file.fileName(), file.errorString()));
+}
+
+} // namespace
+
 void ReportRenderer::writePdf(const QString& path, ReportLayout& layout)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppException(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, file.errorString()));
-    {
+    bool written = false;
+    if (!hasRichText(layout.definition())) {
+        try {
+            writeStandardPdf(file, layout);
+            written = true;
+        } catch (const NotInStandardFonts&) {
+            // Another font or a character outside WinAnsi: Qt's writer embeds what it needs.
+            file.seek(0);
+            file.resize(0);
+        }
+    }
+    if (!written) {
         QPdfWriter writer(&file);
         writer.setResolution(int(ReportLayout::kDotsPerInch));
         writer.setCreator(QStringLiteral("Orvanta"));
-        writer.setTitle(layout.definition().title.isEmpty() ? layout.definition().name : layout.definition().title);
+        writer.setTitle(pdfTitle(layout));
         print(&writer, layout, 1, std::numeric_limits<int>::max());
     }
-    if (file.error() != QFileDevice::NoError)
+    if (!file.flush() || file.error() != QFileDevice::NoError)
         throw AppException(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, file.errorString()));
 }
 
