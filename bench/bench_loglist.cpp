@@ -4,6 +4,8 @@
 //
 //   first    Firstep until the first screen of rows is painted (the log still arriving), in ms
 //   complete Firstep until the whole log has arrived, is painted and its count is posted
+//   stall    the longest the event loop did not run while the log arrived (the list is sorted
+//            by date and time as the program first shows it), in ms
 //   sort     a click on the "Anrufer" header
 //   group    grouping by "Anrufer"
 //   filter   the "diese Woche" period filter
@@ -114,8 +116,8 @@ int main(int argc, char* argv[])
         return 1;
 
     std::printf("Log list, times as ratios to the raw fetch of SELECT * FROM LOG (best of 3) in the same run\n");
-    std::printf("%9s %9s | %8s %8s %10s %9s %9s | %7s %7s %7s %7s | %8s %8s %8s %8s | %9s %9s %9s\n", "calls", "raw ms",
-                "first ms", "complete", "refresh ms", "remark ms", "delete ms", "sort", "group", "filter", "search", "sort ms", "group ms",
+    std::printf("%9s %9s | %8s %8s %8s %10s %9s %9s | %7s %7s %7s %7s | %8s %8s %8s %8s | %9s %9s %9s\n", "calls", "raw ms",
+                "first ms", "complete", "stall ms", "refresh ms", "remark ms", "delete ms", "sort", "group", "filter", "search", "sort ms", "group ms",
                 "filt ms", "srch ms", "store MiB", "RSS+ MiB", "RSS/store");
     const QDate lastDay = QDate::currentDate();
     for (const qint64 calls : {qint64(10'000), qint64(100'000), qint64(1'000'000)}) {
@@ -168,7 +170,10 @@ int main(int argc, char* argv[])
                     d.restart();
                     BackgroundFetch fetch(request);
                     QEventLoop loop;
-                    QObject::connect(&fetch, &BackgroundFetch::batchesReady, [&fetch] { (void)fetch.takeBatches(); });
+                    QObject::connect(&fetch, &BackgroundFetch::batchesReady, [&fetch] {
+                        while (fetch.takeBatch()) {
+                        }
+                    });
                     QObject::connect(&fetch, &BackgroundFetch::finished, &loop, &QEventLoop::quit);
                     fetch.start();
                     loop.exec();
@@ -181,9 +186,21 @@ int main(int argc, char* argv[])
             frame.resize(1000, 700);
             frame.show();
             const qint64 rssBefore = residentKiB();
+            // The event loop's longest stall while the log arrives: a timer that should fire
+            // every 2 ms notes the widest gap between its ticks.
+            QElapsedTimer tick;
+            qint64 stall = 0;
+            QTimer ticker;
+            ticker.setInterval(2);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                stall = std::max(stall, tick.nsecsElapsed());
+                tick.restart();
+            });
             QElapsedTimer t;
             t.start();
             frame.Firstep(&host);
+            tick.start();
+            ticker.start();
             // The first screen: as many rows as the viewport shows, painted.
             const int screenRows = frame.view()->viewport()->height() / std::max(1, frame.view()->fontMetrics().height());
             waitUntil(dm.ibcds_log, [&] {
@@ -192,6 +209,7 @@ int main(int argc, char* argv[])
             paint(frame);
             const qint64 first = t.nsecsElapsed();
             waitUntil(dm.ibcds_log, [&] { return !frame.isLoading(); });
+            ticker.stop();
             QCoreApplication::sendPostedEvents(&host, WindowMessageEvent::eventType());
             paint(frame);
             const qint64 open = t.nsecsElapsed();
@@ -299,10 +317,11 @@ int main(int argc, char* argv[])
                              qlonglong(DataSet::rowsRead() - readBefore), frame.controller()->rowCount());
 
             const double storeMiB = double(dm.ibcds_log.store().byteSize()) / (1024.0 * 1024.0);
+            std::fprintf(stderr, "DBG value bytes %.1f MiB\n", double(dm.ibcds_log.store().valueBytes()) / (1024.0 * 1024.0));
             const double rssMiB = rssBefore >= 0 && rssAfter >= 0 ? double(rssAfter - rssBefore) / 1024.0 : -1.0;
-            std::printf("%9lld %9.1f | %8.1f %7.2fx %10.1f %9.1f %9.1f | %6.2fx %6.2fx %6.2fx %6.2fx | %8.1f %8.1f %8.1f %8.1f | "
+            std::printf("%9lld %9.1f | %8.1f %7.2fx %8.1f %10.1f %9.1f %9.1f | %6.2fx %6.2fx %6.2fx %6.2fx | %8.1f %8.1f %8.1f %8.1f | "
                         "%9.1f %9.1f %8.2fx\n",
-                        qlonglong(calls), ms(raw), ms(first), double(open) / double(raw), ms(refresh), ms(remark),
+                        qlonglong(calls), ms(raw), ms(first), double(open) / double(raw), ms(stall), ms(refresh), ms(remark),
                         ms(removal),
                         double(sort) / double(raw), double(group) / double(raw), double(filter) / double(raw),
                         double(search) / double(raw), ms(sort), ms(group), ms(filter), ms(search), storeMiB, rssMiB,

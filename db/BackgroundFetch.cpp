@@ -58,11 +58,25 @@ void BackgroundFetch::stop()
     m_running.store(0);
 }
 
-std::deque<RecordStore> BackgroundFetch::takeBatches()
+std::optional<RecordStore> BackgroundFetch::takeBatch()
 {
     std::lock_guard lock(m_mutex);
-    m_signalPending = false;
-    return std::exchange(m_batches, {});
+    if (m_batches.empty()) {
+        m_signalPending = false;
+        return std::nullopt;
+    }
+    RecordStore batch = std::move(m_batches.front());
+    m_batches.pop_front();
+    // The owner is told again of the next batch that comes once it has taken them all.
+    if (m_batches.empty())
+        m_signalPending = false;
+    return batch;
+}
+
+bool BackgroundFetch::hasBatches() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_batches.empty();
 }
 
 void BackgroundFetch::handOver(RecordStore&& batch)
@@ -100,7 +114,7 @@ bool BackgroundFetch::fetchAll(FbStatement& statement, int part)
 {
     if (part > 0 && !waitForFirstBatch())
         return false;
-    int batchSize = part == 0 ? m_request.firstBatch : m_request.largestBatch;
+    int batchSize = part == 0 ? m_request.firstBatch : m_request.unorderedBatch;
     qint64 rows = 0;
     bool firstOut = false;
     RecordStore batch;
@@ -123,7 +137,8 @@ bool BackgroundFetch::fetchAll(FbStatement& statement, int part)
         batch.appendRow(statement);
         if (batch.rowCount() >= batchSize) {
             handBatch();
-            batchSize = std::min(batchSize * 2, m_request.largestBatch);
+            if (part == 0)
+                batchSize = std::min(batchSize * 2, m_request.largestBatch);
             if (!pause())
                 return false;
         }

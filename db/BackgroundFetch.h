@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,11 +46,14 @@ public:
         QString order;
         // Conditions ANDed to the query, one reading thread each. The first part's rows come in
         // the order given, starting with a small batch; the others' in the order the engine
-        // finds cheapest, in large batches, so the first part's first rows are shown first.
-        // Empty: one thread reads the whole query.
+        // finds cheapest, handed over only once the first part's first batch is out, so that
+        // one is shown first. Empty: one thread reads the whole query.
         QStringList parts;
         int firstBatch = 200;
         int largestBatch = 32768;
+        // The other parts' batches: their rows are not in the order shown, so the owner sorts
+        // each batch in; kept small, that takes a few milliseconds of its thread each time.
+        int unorderedBatch = 8192;
     };
 
     explicit BackgroundFetch(Request request, QObject* parent = nullptr);
@@ -60,8 +64,9 @@ public:
     void stop();
     [[nodiscard]] bool isRunning() const { return m_running.load() > 0; }
 
-    // The batches that arrived since the last call, in order.
-    [[nodiscard]] std::deque<RecordStore> takeBatches();
+    // The oldest batch not taken yet, in the order they arrived; none when all are taken.
+    [[nodiscard]] std::optional<RecordStore> takeBatch();
+    [[nodiscard]] bool hasBatches() const;
     [[nodiscard]] qint64 rowsFetched() const { return m_rows.load(); }
     // The failure of a fetch that finished not ok, to rethrow on the owner's thread.
     [[nodiscard]] std::exception_ptr error() const { return m_error; }
@@ -91,7 +96,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_running{0};
     std::atomic<qint64> m_rows{0};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<RecordStore> m_batches;
     bool m_signalPending = false;

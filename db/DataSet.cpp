@@ -168,37 +168,54 @@ void DataSet::startFetch(const QString& order, const FetchParts& parts, bool rep
     m_replacing = replacing;
     m_pending.clear();
     m_fetch = std::make_unique<BackgroundFetch>(std::move(request));
-    connect(m_fetch.get(), &BackgroundFetch::batchesReady, this, &DataSet::takeBatches);
+    ++m_fetchGeneration;
+    connect(m_fetch.get(), &BackgroundFetch::batchesReady, this, &DataSet::takeBatch);
     connect(m_fetch.get(), &BackgroundFetch::finished, this, &DataSet::fetchFinished);
     m_fetch->start();
 }
 
-void DataSet::takeBatches()
+void DataSet::takeBatch()
 {
     if (!m_fetch)
         return;
-    std::deque<RecordStore> batches = m_fetch->takeBatches();
-    if (batches.empty())
+    std::optional<RecordStore> batch = m_fetch->takeBatch();
+    if (!batch)
         return;
+    const quint64 generation = m_fetchGeneration;
     RecordStore& into = m_replacing ? m_pending : m_store;
     const int first = into.rowCount();
-    for (RecordStore& batch : batches) {
-        g_rowsRead.fetch_add(batch.rowCount());
-        if (into.columnCount() == 0)
-            into = std::move(batch);
-        else
-            into.appendRows(batch);
-    }
+    g_rowsRead.fetch_add(batch->rowCount());
+    if (into.columnCount() == 0)
+        into = std::move(*batch);
+    else
+        into.appendRows(*batch);
     if (!m_replacing) {
         if (m_row < 0 && m_store.rowCount() > 0)
             m_row = 0;
         Q_EMIT rowsArrived(first);
     }
+    // One batch per turn of the event loop: the grid sorts each in as it comes, and what the
+    // user does meanwhile waits for one batch at most.
+    if (m_fetch && m_fetchGeneration == generation && m_fetch->hasBatches())
+        QMetaObject::invokeMethod(this, &DataSet::takeBatch, Qt::QueuedConnection);
 }
 
 void DataSet::fetchFinished(bool ok)
 {
-    takeBatches();
+    if (!m_fetch)
+        return;
+    if (m_fetch->hasBatches()) {
+        // The rows still queued go in first, a batch per turn as while loading.
+        takeBatch();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok, generation = m_fetchGeneration] {
+                if (m_fetch && m_fetchGeneration == generation)
+                    fetchFinished(ok);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     std::unique_ptr<BackgroundFetch> fetch = std::move(m_fetch);
     fetch->stop();
     if (!ok)

@@ -156,7 +156,7 @@ Q_SIGNALS:
 
 private:
     void startFetch(const QString& order, const FetchParts& parts, bool replacing);
-    void takeBatches();
+    void takeBatch();
     void fetchFinished(bool ok);
     void stopFetch() noexcept;
     // Restarts the transaction (so the query sees what was committed since) and reads sql.
@@ -175,6 +175,7 @@ private:
     RecordStore m_store;
     RecordStore m_pending; // a reload's rows until they are complete
     std::unique_ptr<BackgroundFetch> m_fetch;
+    quint64 m_fetchGeneration = 0; // which fetch queued work belongs to
     bool m_replacing = false;
     std::exception_ptr m_loadError;
     bool m_active = false;

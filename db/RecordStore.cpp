@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace orvanta {
 
 namespace {
@@ -44,31 +46,86 @@ QString fixedPoint(qint64 v, int scale)
 
 // ---- Buffer
 
+namespace {
+
+// From this size on a buffer has a mapping of its own: growing it moves its pages (mremap)
+// instead of copying its bytes, so a store of a million rows grows by half without a copy of
+// what it holds, and the event loop does not wait for one.
+constexpr size_t kMapFrom = size_t(1) << 20;
+
+size_t pageRounded(size_t bytes)
+{
+    constexpr size_t page = 4096;
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
 RecordStore::Buffer::Buffer(Buffer&& o) noexcept
     : data(o.data)
     , size(o.size)
     , capacity(o.capacity)
+    , mapped(o.mapped)
 {
     o.data = nullptr;
     o.size = o.capacity = 0;
+    o.mapped = false;
 }
 
 RecordStore::Buffer& RecordStore::Buffer::operator=(Buffer&& o) noexcept
 {
     if (this != &o) {
-        std::free(data);
+        clear();
         data = o.data;
         size = o.size;
         capacity = o.capacity;
+        mapped = o.mapped;
         o.data = nullptr;
         o.size = o.capacity = 0;
+        o.mapped = false;
     }
     return *this;
 }
 
 RecordStore::Buffer::~Buffer()
 {
-    std::free(data);
+    clear();
+}
+
+void RecordStore::Buffer::setCapacity(size_t bytes)
+{
+    if (bytes >= kMapFrom) {
+        bytes = pageRounded(bytes);
+        void* p = MAP_FAILED;
+        if (mapped) {
+            p = ::mremap(data, capacity, bytes, MREMAP_MAYMOVE);
+        } else {
+            p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                if (size > 0)
+                    std::memcpy(p, data, size);
+                std::free(data);
+            }
+        }
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data = static_cast<char*>(p);
+        mapped = true;
+    } else if (mapped) {
+        void* p = std::malloc(bytes);
+        if (!p)
+            throw std::bad_alloc();
+        std::memcpy(p, data, std::min(size, bytes));
+        ::munmap(data, capacity);
+        data = static_cast<char*>(p);
+        mapped = false;
+    } else {
+        void* p = std::realloc(data, bytes);
+        if (!p)
+            throw std::bad_alloc();
+        data = static_cast<char*>(p);
+    }
+    capacity = bytes;
 }
 
 char* RecordStore::Buffer::grow(size_t bytes)
@@ -77,11 +134,7 @@ char* RecordStore::Buffer::grow(size_t bytes)
         size_t cap = capacity < 4096 ? 4096 : capacity + capacity / 2;
         if (cap < size + bytes)
             cap = size + bytes;
-        void* p = std::realloc(data, cap);
-        if (!p)
-            throw std::bad_alloc();
-        data = static_cast<char*>(p);
-        capacity = cap;
+        setCapacity(cap);
     }
     char* at = data + size;
     size += bytes;
@@ -96,17 +149,22 @@ void RecordStore::Buffer::squeeze()
         clear();
         return;
     }
-    if (void* p = std::realloc(data, size)) {
-        data = static_cast<char*>(p);
-        capacity = size;
+    try {
+        setCapacity(size);
+    } catch (const std::bad_alloc&) {
+        // The spare stays: nothing is lost but memory.
     }
 }
 
 void RecordStore::Buffer::clear()
 {
-    std::free(data);
+    if (mapped)
+        ::munmap(data, capacity);
+    else
+        std::free(data);
     data = nullptr;
     size = capacity = 0;
+    mapped = false;
 }
 
 // ---- RecordStore

@@ -123,11 +123,12 @@ public:
     [[nodiscard]] qint64 valueBytes() const { return m_valueBytes; }
 
 private:
-    // A growable raw buffer; realloc lets large buffers grow without copying.
+    // A growable raw buffer; a large one is a mapping of its own, which grows without a copy.
     struct Buffer {
         char* data = nullptr;
         size_t size = 0;
         size_t capacity = 0;
+        bool mapped = false;
         Buffer() = default;
         Buffer(Buffer&& o) noexcept;
         Buffer& operator=(Buffer&& o) noexcept;
@@ -135,6 +136,8 @@ private:
         char* grow(size_t bytes);
         void squeeze();
         void clear();
+        // Throws std::bad_alloc, the buffer unchanged.
+        void setCapacity(size_t bytes);
     };
     struct Column {
         Storage storage = Storage::Int32;

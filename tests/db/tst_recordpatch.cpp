@@ -45,6 +45,41 @@ class TstRecordPatch final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Columns large enough to live in mappings of their own: growing batch by batch, appended
+    // store to store, squeezed, and shrunk below that size again by removing rows.
+    void largeColumnsKeepTheirValuesAsTheyGrowAndShrink()
+    {
+        TempDatabase db(TempDatabase::Schema::Empty);
+        db.exec(QStringLiteral(
+            "CREATE TABLE T (ID INTEGER, V VARCHAR(60));"
+            "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 60000) DO BEGIN "
+            "INSERT INTO T VALUES (:I, IIF(MOD(:I, 9) = 0, NULL, 'Zeile ' || :I || ' Jürgen Müller-Lüdenscheidt')); "
+            "I = I + 1; END END^\nSET TERM ; ^"));
+        // As the background reading builds the log: batches appended to the first one.
+        RecordStore held = read(db, QStringLiteral("ID <= 5000"));
+        for (int from = 5000; from < 60000; from += 5000)
+            held.appendRows(read(db, QStringLiteral("ID > %1 AND ID <= %2").arg(from).arg(from + 5000)));
+        QVERIFY(held.byteSize() > 2 * 1024 * 1024);
+        QVERIFY(sameContent(held, read(db)));
+        held.squeeze();
+        QVERIFY(sameContent(held, read(db)));
+        RecordStore moved = std::move(held);
+        QVERIFY(sameContent(moved, read(db)));
+
+        // All but a few hundred rows go: the columns are small again.
+        std::vector<int> gone;
+        for (int r = 300; r < 60000; ++r)
+            gone.push_back(r);
+        db.exec(QStringLiteral("DELETE FROM T WHERE ID > 300"));
+        moved.removeRows(gone);
+        moved.squeeze();
+        QVERIFY(moved.byteSize() < 64 * 1024);
+        QVERIFY(sameContent(moved, read(db)));
+        moved.appendRows(read(db, QStringLiteral("ID <= 10")));
+        QCOMPARE(moved.rowCount(), 310);
+        QCOMPARE(moved.text(305, 1), QStringLiteral("Zeile 6 Jürgen Müller-Lüdenscheidt"));
+    }
+
     // The rows held, patched as the database was changed, equal a fresh reading of it.
     void patchedRowsEqualAFreshReading()
     {

@@ -31,6 +31,26 @@ void appendRows(MemoryGridSource& src, int count, QRandomGenerator& rnd)
     }
 }
 
+// A batch as a log arrives: by day descending, five calls a day with numbers 0, 0, 1, 1, 2 (so
+// rows tie on both keys), in that order or reversed; each batch older than the one before.
+void appendOrderedRows(MemoryGridSource& src, int count, bool reversed, int& day)
+{
+    const QDate first = QDate(2024, 5, 1).addDays(day);
+    QList<std::pair<QDate, int>> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({first.addDays(-(i / 5)), (i % 5) / 2});
+    day -= (count + 4) / 5;
+    if (reversed)
+        std::reverse(rows.begin(), rows.end());
+    for (const auto& [date, number] : rows) {
+        const quint32 r = src.appendRow();
+        src.setText(r, 0, QStringLiteral("Anruf"));
+        src.setInt(r, 1, number);
+        src.setDate(r, 2, date);
+        src.setDouble(r, 3, 0);
+    }
+}
+
 std::unique_ptr<MemoryGridSource> makeSource()
 {
     return std::make_unique<MemoryGridSource>(std::vector<MemoryGridSource::Field>{
@@ -75,19 +95,25 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("keys"); // column, negative for descending (column + 1)
         QTest::addColumn<bool>("filtered");
         QTest::addColumn<bool>("searched");
-        QTest::newRow("none") << QList<int>{} << false << false;
-        QTest::newRow("text") << QList<int>{0} << false << false;
-        QTest::newRow("date desc, number") << QList<int>{-3, 1} << false << false;
-        QTest::newRow("number desc, text desc") << QList<int>{-2, -1} << false << false;
-        QTest::newRow("double, with filter") << QList<int>{3} << true << false;
-        QTest::newRow("text, with search") << QList<int>{0, -3} << false << true;
+        QTest::addColumn<int>("arrival"); // 0 random, 1 in the order shown, 2 reversed
+        QTest::newRow("none") << QList<int>{} << false << false << 0;
+        QTest::newRow("text") << QList<int>{0} << false << false << 0;
+        QTest::newRow("date desc, number") << QList<int>{-3, 1} << false << false << 0;
+        QTest::newRow("number desc, text desc") << QList<int>{-2, -1} << false << false << 0;
+        QTest::newRow("double, with filter") << QList<int>{3} << true << false << 0;
+        QTest::newRow("text, with search") << QList<int>{0, -3} << false << true << 0;
+        QTest::newRow("date desc, number; batches in order") << QList<int>{-3, 1} << false << false << 1;
+        QTest::newRow("date desc, number; batches reversed") << QList<int>{-3, 1} << false << false << 2;
+        QTest::newRow("date, number desc; batches reversed") << QList<int>{2, -2} << false << false << 2;
     }
     void appendedRowsLandWhereAFullSortPutsThem()
     {
         QFETCH(QList<int>, keys);
         QFETCH(bool, filtered);
         QFETCH(bool, searched);
+        QFETCH(int, arrival);
         QRandomGenerator rnd(4711);
+        int day = 400;
         auto src = makeSource();
         GridController g;
         addColumns(g);
@@ -112,7 +138,10 @@ private Q_SLOTS:
             g.setSearch(search);
         }
         for (const int batch : {1, 7, 200, 0, 1000}) {
-            appendRows(*src, batch, rnd);
+            if (arrival == 0)
+                appendRows(*src, batch, rnd);
+            else
+                appendOrderedRows(*src, batch, arrival == 2, day);
             g.sourceAppended();
             QCOMPARE(g.appliedRowCount(), src->rowCount());
             const QList<int> merged = records(g);

@@ -242,54 +242,66 @@ void GridController::mergeIntoOrder(std::vector<quint32> added)
     const std::vector<int>& keys = m_sorter.sortedColumns();
     // Equal keys keep the order of their records, as the stable full sort over the ascending
     // records leaves them.
-    const auto less = [this, &keys](quint32 a, quint32 b) {
+    // Negative when a is shown before b by the sort keys, 0 when they tie.
+    const auto compareKeys = [this, &keys](quint32 a, quint32 b) {
         for (const int c : keys) {
             const int cmp = compareRecords(c, a, b);
             if (cmp != 0)
-                return m_columns[static_cast<size_t>(c)].sortOrder == GridSortOrder::Descending ? cmp > 0 : cmp < 0;
+                return m_columns[static_cast<size_t>(c)].sortOrder == GridSortOrder::Descending ? -cmp : cmp;
         }
-        return a < b;
+        return 0;
     };
-    // Each finds its place by a binary search, so a batch costs its own size times the log of
-    // the rows shown, plus one copy.
+    const auto less = [&compareKeys](quint32 a, quint32 b) {
+        const int cmp = compareKeys(a, b);
+        return cmp != 0 ? cmp < 0 : a < b;
+    };
+    // Each finds its place by galloping from where the one before went: doubling steps, then a
+    // binary search. A batch whose rows land together (the usual case: rows arrive by date)
+    // costs about its own size in comparisons, however many rows are shown, plus one copy.
     std::vector<quint32> merged;
     if (keys.empty()) {
         std::sort(added.begin(), added.end());
         merged.resize(m_order.size() + added.size());
         std::merge(m_order.begin(), m_order.end(), added.begin(), added.end(), merged.begin());
     } else {
-        // Batches mostly come in the order shown or in its reverse: then no sort is needed.
-        const auto strictlyReversed = [&] {
-            for (size_t i = 1; i < added.size(); ++i) {
-                if (!less(added[i], added[i - 1]))
-                    return false;
-            }
-            return true;
-        };
         if (!std::is_sorted(added.begin(), added.end(), less)) {
-            if (strictlyReversed())
-                std::reverse(added.begin(), added.end());
-            else
+            // Batches mostly come in the order shown or in its reverse. Reversed, the records of
+            // equal keys stand in descending order: their runs are turned back.
+            std::reverse(added.begin(), added.end());
+            for (size_t i = 0; i < added.size();) {
+                size_t j = i + 1;
+                while (j < added.size() && compareKeys(added[i], added[j]) == 0)
+                    ++j;
+                std::reverse(added.begin() + static_cast<std::ptrdiff_t>(i), added.begin() + static_cast<std::ptrdiff_t>(j));
+                i = j;
+            }
+            if (!std::is_sorted(added.begin(), added.end(), less))
                 std::sort(added.begin(), added.end(), less);
         }
         merged.reserve(m_order.size() + added.size());
-        // A batch large against the rows shown is merged in one pass; a small one searches.
-        const bool linear = double(added.size()) * std::log2(double(m_order.size()) + 2.0) > double(m_order.size());
+        const auto end = m_order.end();
         auto from = m_order.begin();
         for (const quint32 record : added) {
-            // Where the previous one went is the likeliest place: one comparison then.
             auto at = from;
-            if (linear) {
-                while (at != m_order.end() && !less(record, *at))
-                    ++at;
-            } else if (at != m_order.end() && !less(record, *at)) {
-                at = std::upper_bound(from, m_order.end(), record, less);
+            if (at != end && !less(record, *at)) {
+                auto low = at; // not after the record
+                for (std::ptrdiff_t step = 1;; step *= 2) {
+                    if (step >= end - low) {
+                        at = std::upper_bound(low + 1, end, record, less);
+                        break;
+                    }
+                    if (less(record, *(low + step))) {
+                        at = std::upper_bound(low + 1, low + step, record, less);
+                        break;
+                    }
+                    low += step;
+                }
             }
             merged.insert(merged.end(), from, at);
             merged.push_back(record);
             from = at;
         }
-        merged.insert(merged.end(), from, m_order.end());
+        merged.insert(merged.end(), from, end);
     }
     m_order.swap(merged);
 }
