@@ -1,4 +1,5 @@
 #include "tests/support/TestRegistry.h"
+#include "tests/ui/GridRecords.h"
 #include "ui/grid/GridController.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/MemoryGridSource.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace orvanta;
+using orvanta::test::records;
 
 namespace {
 
@@ -67,14 +69,6 @@ void addColumns(GridController& g)
     g.addColumn(GridColumn(QStringLiteral("colNum"), QStringLiteral("NUM"), QStringLiteral("Nummer")));
     g.addColumn(GridColumn(QStringLiteral("colDay"), QStringLiteral("DAY"), QStringLiteral("Datum")));
     g.addColumn(GridColumn(QStringLiteral("colAmount"), QStringLiteral("AMOUNT"), QStringLiteral("Betrag")));
-}
-
-QList<int> records(const GridController& g)
-{
-    QList<int> out;
-    for (int r = 0; r < g.rowCount(); ++r)
-        out << g.recordAt(r);
-    return out;
 }
 
 // The rows as a controller computing everything afresh over the same source shows them.

@@ -1,4 +1,5 @@
 #include "tests/support/TestRegistry.h"
+#include "tests/ui/GridRecords.h"
 #include "ui/grid/GridController.h"
 #include "ui/grid/MemoryGridSource.h"
 
@@ -6,6 +7,7 @@
 #include <QTest>
 
 using namespace orvanta;
+using orvanta::test::records;
 
 namespace {
 
@@ -35,14 +37,6 @@ void fill(MemoryGridSource& src, const std::vector<Row>& rows)
             src.setInt(r, 1, row.num);
         src.setDate(r, 2, row.day);
     }
-}
-
-QList<int> records(const GridController& g)
-{
-    QList<int> out;
-    for (int r = 0; r < g.rowCount(); ++r)
-        out << g.recordAt(r);
-    return out;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/support/TestRegistry.h"
+#include "tests/ui/GridRecords.h"
 #include "ui/grid/GridCollation.h"
 #include "ui/grid/GridController.h"
 #include "ui/grid/MemoryGridSource.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace orvanta;
+using orvanta::test::records;
 
 namespace {
 
@@ -42,14 +44,6 @@ QStringList column(const GridController& g, int c)
     QStringList out;
     for (int r = 0; r < g.rowCount(); ++r)
         out << g.displayText(r, c);
-    return out;
-}
-
-QList<int> records(const GridController& g)
-{
-    QList<int> out;
-    for (int r = 0; r < g.rowCount(); ++r)
-        out << g.recordAt(r);
     return out;
 }
 
