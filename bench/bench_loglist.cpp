@@ -317,7 +317,6 @@ int main(int argc, char* argv[])
                              qlonglong(DataSet::rowsRead() - readBefore), frame.controller()->rowCount());
 
             const double storeMiB = double(dm.ibcds_log.store().byteSize()) / (1024.0 * 1024.0);
-            std::fprintf(stderr, "DBG value bytes %.1f MiB\n", double(dm.ibcds_log.store().valueBytes()) / (1024.0 * 1024.0));
             const double rssMiB = rssBefore >= 0 && rssAfter >= 0 ? double(rssAfter - rssBefore) / 1024.0 : -1.0;
             std::printf("%9lld %9.1f | %8.1f %7.2fx %8.1f %10.1f %9.1f %9.1f | %6.2fx %6.2fx %6.2fx %6.2fx | %8.1f %8.1f %8.1f %8.1f | "
                         "%9.1f %9.1f %8.2fx\n",
