@@ -50,7 +50,7 @@ public:
         // one is shown first. Empty: one thread reads the whole query.
         QStringList parts;
         int firstBatch = 200;
-        int largestBatch = 32768;
+        int largestBatch = 16384;
         // The other parts' batches: their rows are not in the order shown, so the owner sorts
         // each batch in; kept small, that takes a few milliseconds of its thread each time.
         int unorderedBatch = 8192;
