@@ -330,7 +330,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%lld calls: %s\n", qlonglong(calls), e.what());
             return 1;
         }
-        QFile::remove(path);
+        if (!keep)
+            QFile::remove(path);
     }
     std::printf("targets at 1 000 000 calls: first screen <= 300 ms; complete <= 1.00x; refresh after one new call "
                 "<= 50 ms; RSS <= 1.5x the store; sort, group, filter <= 300 ms each; search <= 200 ms\n");
