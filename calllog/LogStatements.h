@@ -10,8 +10,10 @@ namespace orvanta::logsql {
 // held, while the counters the triggers keep show no other change.
 inline constexpr const char* kLogFetchOrder = "TSDATE DESC, TSTIME DESC";
 inline constexpr const char* kSelectLogAbove = "SELECT * FROM LOG WHERE LID > :LID";
+// With the counters, the last key given out: a key at most that high which a reading did not
+// see may belong to an insert not yet committed, and is looked for again at each refresh.
 inline constexpr const char* kSelectLogCounters =
-    "SELECT GEN_ID(GEN_LOG_INSERTS, 0), GEN_ID(GEN_LOG_CHANGES, 0) FROM RDB$DATABASE";
+    "SELECT GEN_ID(GEN_LOG_INSERTS, 0), GEN_ID(GEN_LOG_CHANGES, 0), GEN_ID(GEN_LOG_ID, 0) FROM RDB$DATABASE";
 // A long log is read on two threads at once, divided at the date of the key halfway between
 // the lowest and the highest (keys grow with time, so about half the calls lie on each side):
 // the newer half in the list's order, the older half as the engine finds it. Both keys come

@@ -428,7 +428,7 @@ bool Tlogframe::Firstep(QObject* host)
             log.setCommandText(QString::fromLatin1(dmsql::kSelectLog));
             // The rows arrive while the window is already usable; the counters are read first,
             // so any change made while they arrive shows at the next refresh.
-            m_countersValid = readChangeCounters(m_inserts, m_changes);
+            m_countersValid = readChangeCounters(m_inserts, m_changes, &m_keysIssued);
             m_changesMark = m_dm->logChanges.mark();
             log.openInBackground(QString::fromLatin1(logsql::kLogFetchOrder), logFetchParts());
             bindSource();
@@ -833,6 +833,8 @@ void Tlogframe::loadFinished(bool complete)
     m_loadEndMark = m_dm->logChanges.mark();
     controller()->sourceAppended();
     m_incomplete = !complete;
+    if (complete)
+        noteUnsettledKeys();
     if (!complete) {
         // The rows that arrived stay; the status says the log is incomplete.
         m_countersValid = false;
@@ -852,7 +854,7 @@ void Tlogframe::loadFinished(bool complete)
     }
 }
 
-bool Tlogframe::readChangeCounters(qint64& inserts, qint64& changes)
+bool Tlogframe::readChangeCounters(qint64& inserts, qint64& changes, qint64* keysIssued)
 {
     if (!connected())
         return false;
@@ -866,6 +868,8 @@ bool Tlogframe::readChangeCounters(qint64& inserts, qint64& changes)
             return false;
         inserts = counters.asInt64(0);
         changes = counters.asInt64(1);
+        if (keysIssued)
+            *keysIssued = counters.asInt64(2);
         return true;
     } catch (const std::exception&) {
         // A database without the counters: every refresh reads the whole log.
@@ -954,11 +958,30 @@ bool Tlogframe::readChanges()
     forEachKey(store, lid, [&highest](int, qint64 key) { highest = std::max(highest, key); });
     if (!own.empty() && !patchOwnChanges(own, highest))
         return false;
-    const int added = m_dm->ibcds_log.appendQuery(QString::fromLatin1(logsql::kSelectLogAbove),
-                                                  {{QStringLiteral("LID"), QVariant(highest)}});
+    // The new calls, and those of the keys a reading could not see yet (counted before it).
+    QString sql = QString::fromLatin1(logsql::kSelectLogAbove);
+    if (!m_unsettled.empty()) {
+        QStringList keys;
+        for (const qint64 key : m_unsettled)
+            keys.append(QString::number(key));
+        sql += QStringLiteral(" OR LID IN (%1)").arg(keys.join(u','));
+    }
+    const int before = store.rowCount();
+    const int added = m_dm->ibcds_log.appendQuery(sql, {{QStringLiteral("LID"), QVariant(highest)}});
+    int settled = 0;
+    if (!m_unsettled.empty()) {
+        const RecordStore& now = m_dm->ibcds_log.store();
+        for (int r = before; r < now.rowCount(); ++r) {
+            const auto it = std::lower_bound(m_unsettled.begin(), m_unsettled.end(), now.integer(r, lid));
+            if (it != m_unsettled.end() && *it == now.integer(r, lid)) {
+                m_unsettled.erase(it);
+                ++settled;
+            }
+        }
+    }
     // Inserts counted that are not among the new keys (not committed yet, or below the highest
     // key held): the log cannot be patched, so it is read again.
-    if (inserts - m_inserts != added)
+    if (inserts - m_inserts != added - settled)
         return false;
     m_inserts = inserts;
     m_changes = changes;
@@ -1134,9 +1157,31 @@ bool Tlogframe::patchOwnChanges(const std::vector<RowChange>& own, qint64 highes
     return true;
 }
 
+void Tlogframe::noteUnsettledKeys()
+{
+    // Writers commit one call at a time: an insert still open at the reading is among the
+    // last few keys given out.
+    constexpr qint64 kWindow = 64;
+    m_unsettled.clear();
+    const RecordStore& store = m_dm->ibcds_log.store();
+    const int lid = store.fieldIndex(u"LID");
+    if (!m_countersValid || lid < 0 || m_keysIssued <= 0)
+        return;
+    const qint64 from = std::max<qint64>(0, m_keysIssued - kWindow);
+    std::vector<bool> seen(size_t(m_keysIssued - from), false);
+    forEachKey(store, lid, [&](int, qint64 key) {
+        if (key > from && key <= m_keysIssued)
+            seen[size_t(key - from - 1)] = true;
+    });
+    for (qint64 key = from + 1; key <= m_keysIssued; ++key) {
+        if (!seen[size_t(key - from - 1)])
+            m_unsettled.push_back(key);
+    }
+}
+
 void Tlogframe::reloadLog()
 {
-    m_countersValid = readChangeCounters(m_inserts, m_changes);
+    m_countersValid = readChangeCounters(m_inserts, m_changes, &m_keysIssued);
     m_changesMark = m_dm->logChanges.mark();
     m_incomplete = false;
     m_dm->ibcds_log.reloadInBackground(QString::fromLatin1(logsql::kLogFetchOrder), logFetchParts());

@@ -139,7 +139,10 @@ private:
     void reloadLog();
     void focusKey(int lid);
     // The counters of inserts and of other changes the triggers keep; false when unreadable.
-    bool readChangeCounters(qint64& inserts, qint64& changes);
+    bool readChangeCounters(qint64& inserts, qint64& changes, qint64* keysIssued = nullptr);
+    // The keys just below the last one given out at the reading that a complete reading did not
+    // see: inserts that were not committed yet then (another writer's, committing later).
+    void noteUnsettledKeys();
     // How the whole log is divided among reading threads; no parts for a short log.
     FetchParts logFetchParts();
 
@@ -162,6 +165,8 @@ private:
     bool m_countersValid = false;
     qint64 m_inserts = 0;
     qint64 m_changes = 0;
+    qint64 m_keysIssued = 0;
+    std::vector<qint64> m_unsettled; // ascending
     // The data module's journal of this program's own changes: where it stood when the counters
     // were read, and when the last background reading ended (a change recorded in between may
     // or may not be in the rows that reading brought).

@@ -1,5 +1,7 @@
 #include "calllog/Tlogframe.h"
 #include "db/BackgroundFetch.h"
+#include "db/FbStatement.h"
+#include "db/FbTransaction.h"
 #include "tests/calllog/LogTestEnv.h"
 #include "tests/support/TestRegistry.h"
 #include "ui/grid/GridCollation.h"
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void callsInsertedWhileLoadingAppearOnce();
     void dayDeletedWhileLoadingGoesAfterIt();
     void refreshReadsOnlyWhatChanged();
+    void aCallCommittedAfterTheReadingComesAtTheNextRefresh();
     void closingMidFetchStopsTheReadAtOnce();
     void databaseGoneMidFetchKeepsTheRowsThatArrived();
 };
@@ -229,6 +232,41 @@ void TstLogLoading::refreshReadsOnlyWhatChanged()
     QCOMPARE(env.dm().CurLogLID, 502);
     QCOMPARE(lastStatusMessage(env).wParam, 501);
     QCOMPARE(lastStatusMessage(env).lParam, 0);
+}
+
+void TstLogLoading::aCallCommittedAfterTheReadingComesAtTheNextRefresh()
+{
+    LogTestEnv env;
+    fillLog(env, 500);
+    Readers readers;
+    // Another writer has taken the next key and counted its insert, but not committed it yet
+    // when the log is read; a later call commits at once.
+    auto other = env.db().newAttachment();
+    FbTransaction late(*other);
+    late.start();
+    FbStatement insert(*other, &late,
+                       QStringLiteral("INSERT INTO LOG (TSDATE, TSTIME, FROMBEZ, FROMPHONE, CTYPE, SERVICE, ONBEZ, STATUS) "
+                                      "VALUES ('2024-05-15', '22:00:00', 'Spät', '0309', 1, 1, 'Büro', 'angenommen')"));
+    insert.execute();
+    Tlogframe f(&env.dm());
+    QVERIFY(test::firstep(f, env));
+    QCOMPARE(f.controller()->rowCount(), 500);
+    env.addCall(502, "'2024-05-15'", "'23:00:00'", "'Neu'", "'0301'");
+    f.Refresh_View(502);
+    QCOMPARE(f.controller()->rowCount(), 501);
+
+    // It commits: the next refresh brings it, reading that one row.
+    late.commit();
+    const qint64 before = DataSet::rowsRead();
+    f.Refresh_View(0);
+    QVERIFY(!f.isLoading());
+    QCOMPARE(DataSet::rowsRead() - before, 1);
+    QCOMPARE(f.controller()->rowCount(), 502);
+    QVERIFY(f.controller()->locate(501) >= 0);
+    QCOMPARE(lastStatusMessage(env).wParam, 502);
+    // And only once.
+    f.Refresh_View(0);
+    QCOMPARE(f.controller()->rowCount(), 502);
 }
 
 void TstLogLoading::closingMidFetchStopsTheReadAtOnce()
