@@ -74,6 +74,23 @@ bool waitForRows(const Tlogframe& f)
     return f.controller()->rowCount() > 0;
 }
 
+// A log of kCalls calls read with a pause after every batch, by the readers the test row asks
+// for; members go in reverse order, the frame before the database.
+struct SlowLog {
+    explicit SlowLog(int batchDelayMs)
+        : delay(batchDelayMs)
+    {
+        fillLog(env, kCalls);
+    }
+    // Firstep, and the first rows on screen while the rest still arrives.
+    [[nodiscard]] bool startLoading() { return frame.Firstep(&env.host()) && waitForRows(frame); }
+
+    LogTestEnv env;
+    Readers readers;
+    BatchDelay delay;
+    Tlogframe frame{&env.dm()};
+};
+
 } // namespace
 
 class TstLogLoading final : public QObject {
@@ -140,13 +157,10 @@ void TstLogLoading::firstRowsShowWhileTheRestArrivesAndASortHolds()
 
 void TstLogLoading::callsInsertedWhileLoadingAppearOnce()
 {
-    LogTestEnv env;
-    fillLog(env, kCalls);
-    Readers readers;
-    BatchDelay delay(150);
-    Tlogframe f(&env.dm());
-    QVERIFY(f.Firstep(&env.host()));
-    QVERIFY(waitForRows(f));
+    SlowLog log(150);
+    QVERIFY(log.startLoading());
+    LogTestEnv& env = log.env;
+    Tlogframe& f = log.frame;
     // The monitor logs a call and says so while the log still arrives.
     env.addCall(kCalls + 1, "'2024-05-15'", "'23:00:00'", "'Neu'", "'0301'");
     f.Refresh_View(kCalls + 1);
@@ -163,13 +177,10 @@ void TstLogLoading::callsInsertedWhileLoadingAppearOnce()
 
 void TstLogLoading::dayDeletedWhileLoadingGoesAfterIt()
 {
-    LogTestEnv env;
-    fillLog(env, kCalls);
-    Readers readers;
-    BatchDelay delay(150);
-    Tlogframe f(&env.dm());
-    QVERIFY(f.Firstep(&env.host()));
-    QVERIFY(waitForRows(f));
+    SlowLog log(150);
+    QVERIFY(log.startLoading());
+    LogTestEnv& env = log.env;
+    Tlogframe& f = log.frame;
     // The newest day, on screen already, is deleted while older days still arrive.
     env.db().exec(QStringLiteral("DELETE FROM LOG WHERE TSDATE = '2024-05-15'"));
     f.Refresh_View(0);
@@ -299,13 +310,10 @@ void TstLogLoading::closingMidFetchStopsTheReadAtOnce()
 
 void TstLogLoading::databaseGoneMidFetchKeepsTheRowsThatArrived()
 {
-    LogTestEnv env;
-    fillLog(env, kCalls);
-    Readers readers;
-    BatchDelay delay(300);
-    Tlogframe f(&env.dm());
-    QVERIFY(f.Firstep(&env.host()));
-    QVERIFY(waitForRows(f));
+    SlowLog log(300);
+    QVERIFY(log.startLoading());
+    LogTestEnv& env = log.env;
+    Tlogframe& f = log.frame;
     // Every other connection is cut, the reading one among them.
     env.db().exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
     QVERIFY(waitForLog(env.dm()));
