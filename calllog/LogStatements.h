@@ -16,7 +16,7 @@ inline constexpr const char* kSelectLogCounters =
     "SELECT GEN_ID(GEN_LOG_INSERTS, 0), GEN_ID(GEN_LOG_CHANGES, 0), GEN_ID(GEN_LOG_ID, 0) FROM RDB$DATABASE";
 // A long log is read on two threads at once, divided at the date of the key halfway between
 // the lowest and the highest (keys grow with time, so about half the calls lie on each side):
-// the newer half in the list's order, the older half as the engine finds it. Both keys come
+// each half newest first, the newer half's first rows before anything else. Both keys come
 // from indexes, so finding the date costs a few page reads; no row when the keys span less
 // than :SPAN (a short log is read quicker on one thread than a second one starts).
 inline constexpr const char* kSelectLogSplitDate =

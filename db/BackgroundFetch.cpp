@@ -114,7 +114,7 @@ bool BackgroundFetch::fetchAll(FbStatement& statement, int part)
 {
     if (part > 0 && !waitForFirstBatch())
         return false;
-    int batchSize = part == 0 ? m_request.firstBatch : m_request.unorderedBatch;
+    int batchSize = part == 0 ? m_request.firstBatch : m_request.largestBatch;
     qint64 rows = 0;
     bool firstOut = false;
     RecordStore batch;
@@ -137,8 +137,7 @@ bool BackgroundFetch::fetchAll(FbStatement& statement, int part)
         batch.appendRow(statement);
         if (batch.rowCount() >= batchSize) {
             handBatch();
-            if (part == 0)
-                batchSize = std::min(batchSize * 2, m_request.largestBatch);
+            batchSize = std::min(batchSize * 2, m_request.largestBatch);
             if (!pause())
                 return false;
         }
@@ -156,8 +155,9 @@ QString BackgroundFetch::partSql(int part) const
     QString sql = m_request.sql;
     if (part < m_request.parts.size())
         sql += QStringLiteral(" WHERE (") + m_request.parts.at(part) + QLatin1Char(')');
-    // Only the first part keeps the order: the others are there to be complete, not first.
-    if (part == 0 && !m_request.order.isEmpty())
+    // Every part in the order shown: its batches then merge into the rows shown without a sort
+    // on the owner's thread.
+    if (!m_request.order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_request.order;
     return sql;
 }

@@ -44,16 +44,15 @@ public:
         QString sql;
         QHash<QString, QVariant> params; // by upper-case name
         QString order;
-        // Conditions ANDed to the query, one reading thread each. The first part's rows come in
-        // the order given, starting with a small batch; the others' in the order the engine
-        // finds cheapest, handed over only once the first part's first batch is out, so that
-        // one is shown first. Empty: one thread reads the whole query.
+        // Conditions ANDed to the query, one reading thread each, every part in the order given.
+        // The first part starts with a small batch; the others hand over large ones, and only
+        // once the first part's first batch is out, so that one is shown first. Empty: one
+        // thread reads the whole query.
         QStringList parts;
         int firstBatch = 200;
+        // Each batch is merged into the rows shown on the owner's thread: small enough for that
+        // to take a few milliseconds at a million rows.
         int largestBatch = 16384;
-        // The other parts' batches: their rows are not in the order shown, so the owner sorts
-        // each batch in; kept small, that takes a few milliseconds of its thread each time.
-        int unorderedBatch = 8192;
     };
 
     explicit BackgroundFetch(Request request, QObject* parent = nullptr);

@@ -101,8 +101,8 @@ public:
     // attachment, a read-only snapshot) in the order given ("TSDATE DESC, TSTIME DESC"),
     // appending them as they arrive (rowsArrived). loadFinished() ends the loading; the rows
     // that arrived stay when it failed. Throws DatabaseError when even the columns cannot be read.
-    // Divided into parts, the first part's rows come first and in the order given, the others'
-    // rows in any order.
+    // Divided into parts, each part's rows come in the order given, the first part's first;
+    // the parts' batches come in any order after that.
     void openInBackground(const QString& order, const FetchParts& parts = {});
     // Reads the whole result again in the background while the rows held stay; when it is
     // complete they are replaced at once (rowsReplaced). Open data sets only.
