@@ -52,7 +52,7 @@ public:
         int firstBatch = 200;
         // Each batch is merged into the rows shown on the owner's thread: small enough for that
         // to take a few milliseconds at a million rows.
-        int largestBatch = 16384;
+        int largestBatch = 8192;
     };
 
     explicit BackgroundFetch(Request request, QObject* parent = nullptr);
