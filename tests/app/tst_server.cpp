@@ -64,6 +64,28 @@ private:
     std::unique_ptr<TvkErrorLog> m_log;
 };
 
+// A server of its own holding an empty program database, and a desk to reach it from.
+struct ServerDesk {
+    FirebirdServer server;
+    Desk desk;
+    QString name; // the database as a desk names it
+
+    // Starts the server and makes the database; false when it cannot (the server says why).
+    [[nodiscard]] bool start()
+    {
+        if (!server.start())
+            return false;
+        name = server.databaseName(server.newDatabase(QStringLiteral("calls.fdb")));
+        return true;
+    }
+    // Stores the server's login for the database as the setup program does, with the password given.
+    [[nodiscard]] bool storeLogin(const QString& password) const
+    {
+        return desk.store(name, QString::fromLatin1(FirebirdServer::User), password);
+    }
+    [[nodiscard]] bool storeLogin() const { return storeLogin(server.password()); }
+};
+
 QVariant scalar(FbAttachment& db, const QString& sql)
 {
     FbTransaction tx(db);
@@ -113,22 +135,20 @@ private Q_SLOTS:
 
     void storedCredentialsAreAcceptedByTheServer()
     {
-        FirebirdServer server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        Desk desk;
-        const QString name = server.databaseName(server.newDatabase(QStringLiteral("calls.fdb")));
-        QVERIFY(desk.store(name, QString::fromLatin1(FirebirdServer::User), server.password()));
+        ServerDesk s;
+        QVERIFY2(s.start(), qPrintable(s.server.error()));
+        QVERIFY(s.storeLogin());
         // The registry holds neither credential as written.
-        QFile ini(desk.registryFile());
+        QFile ini(s.desk.registryFile());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray stored = ini.readAll();
-        QVERIFY(stored.contains(name.toUtf8()));
+        QVERIFY(stored.contains(s.name.toUtf8()));
         QVERIFY(!stored.contains("SYSDBA"));
-        QVERIFY(!stored.contains(server.password().toUtf8()));
+        QVERIFY(!stored.contains(s.server.password().toUtf8()));
 
         TDM2 dm;
-        QVERIFY2(dm.DBConnect(), qPrintable(desk.dialogs().texts().join(u'\n')));
-        QCOMPARE(dm.IBDatabase1.databaseName(), name);
+        QVERIFY2(dm.DBConnect(), qPrintable(s.desk.dialogs().texts().join(u'\n')));
+        QCOMPARE(dm.IBDatabase1.databaseName(), s.name);
         // Through the network layer with the server's own authentication, not in-process.
         QCOMPARE(scalar(dm.IBDatabase1, QStringLiteral("SELECT TRIM(MON$REMOTE_PROTOCOL) || '/' || TRIM(MON$AUTH_METHOD) "
                                                        "FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
@@ -136,51 +156,47 @@ private Q_SLOTS:
                  QStringLiteral("TCPv4/Srp"));
         QVERIFY(insertCall(dm, 1, QStringLiteral("0301234567")));
         QCOMPARE(numbersInLog(dm), QStringList{QStringLiteral("0301234567")});
-        QCOMPARE(desk.dialogs().count(), 0);
+        QCOMPARE(s.desk.dialogs().count(), 0);
     }
 
     void refusedConnectionsMeanNoConnection()
     {
-        FirebirdServer server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        Desk desk;
-        const QString name = server.databaseName(server.newDatabase(QStringLiteral("calls.fdb")));
+        ServerDesk s;
+        QVERIFY2(s.start(), qPrintable(s.server.error()));
 
         // A wrong password: the module starts unconnected and every later use says so.
-        QVERIFY(desk.store(name, QString::fromLatin1(FirebirdServer::User), server.password() + u'x'));
+        QVERIFY(s.storeLogin(s.server.password() + u'x'));
         {
             TDM2 dm;
             QVERIFY(!dm.IBDatabase1.isConnected());
-            QCOMPARE(desk.dialogs().count(), 1);
-            QVERIFY2(desk.dialogs().last().text.startsWith(
+            QCOMPARE(s.desk.dialogs().count(), 1);
+            QVERIFY2(s.desk.dialogs().last().text.startsWith(
                          QStringLiteral("# DM2 - DataModuleCreate\r\nEIBInterBaseError / Your user name and password "
                                         "are not defined")),
-                     qPrintable(desk.dialogs().last().text));
+                     qPrintable(s.desk.dialogs().last().text));
             QVERIFY(!dm.DBConnect());
-            QCOMPARE(desk.dialogs().last().text, kNoConnection);
-            QCOMPARE(desk.dialogs().last().kind, DialogKind::Error);
+            QCOMPARE(s.desk.dialogs().last().text, kNoConnection);
+            QCOMPARE(s.desk.dialogs().last().kind, DialogKind::Error);
         }
 
         // A server that is not there refuses at once; the same for the program.
-        server.stop();
-        QVERIFY(desk.store(name, QString::fromLatin1(FirebirdServer::User), server.password()));
+        s.server.stop();
+        QVERIFY(s.storeLogin());
         QElapsedTimer timer;
         timer.start();
         TDM2 dm;
         QVERIFY(!dm.IBDatabase1.isConnected());
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!dm.DBConnect());
-        QCOMPARE(desk.dialogs().last().text, kNoConnection);
+        QCOMPARE(s.desk.dialogs().last().text, kNoConnection);
     }
 
     void programAndMonitorWriteTheSameDatabase()
     {
         QVERIFY2(QFileInfo::exists(rufwarteProgram()), "the rufwarte program is missing from the build");
-        FirebirdServer server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        Desk desk;
-        const QString name = server.databaseName(server.newDatabase(QStringLiteral("calls.fdb")));
-        QVERIFY(desk.store(name, QString::fromLatin1(FirebirdServer::User), server.password()));
+        ServerDesk s;
+        QVERIFY2(s.start(), qPrintable(s.server.error()));
+        QVERIFY(s.storeLogin());
 
         TDM2 dm;
         QVERIFY(dm.DBConnect());
@@ -208,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(insertCall(dm, 42, QStringLiteral("0402222")));
         QCOMPARE(call(QStringLiteral("0301111")), 43);
         QCOMPARE(numbersInLog(dm).size(), 4);
-        QCOMPARE(desk.dialogs().count(), 0);
+        QCOMPARE(s.desk.dialogs().count(), 0);
 
         QProcess quit;
         quit.start(rufwarteProgram(), {QStringLiteral("quit")});
@@ -218,11 +234,9 @@ private Q_SLOTS:
 
     void serverGoneMidTransaction()
     {
-        FirebirdServer server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        Desk desk;
-        const QString name = server.databaseName(server.newDatabase(QStringLiteral("calls.fdb")));
-        QVERIFY(desk.store(name, QString::fromLatin1(FirebirdServer::User), server.password()));
+        ServerDesk s;
+        QVERIFY2(s.start(), qPrintable(s.server.error()));
+        QVERIFY(s.storeLogin());
         {
             TDM2 dm;
             QVERIFY(insertCall(dm, 1, QStringLiteral("0301")));
@@ -235,32 +249,32 @@ private Q_SLOTS:
                                QStringLiteral("INSERT INTO LOG (LID, FROMPHONE) VALUES (:LID, '0302')"));
                 st.setParam(u"LID", 2);
                 st.execute();
-                server.kill();
+                s.server.kill();
                 st.setParam(u"LID", 3);
                 st.execute();
             });
             QVERIFY(!saved);
             QVERIFY(!dm.IBSQLTS.isActive());
-            QCOMPARE(desk.dialogs().count(), 1);
-            QVERIFY2(desk.dialogs().last().text.startsWith(label + QStringLiteral("\r\nEIBInterBaseError / ")),
-                     qPrintable(desk.dialogs().last().text));
+            QCOMPARE(s.desk.dialogs().count(), 1);
+            QVERIFY2(s.desk.dialogs().last().text.startsWith(label + QStringLiteral("\r\nEIBInterBaseError / ")),
+                     qPrintable(s.desk.dialogs().last().text));
 
             // The program goes on: it says it has no connection, and the lists fail without harm.
             QVERIFY(!dm.DBConnect());
-            QCOMPARE(desk.dialogs().last().text, kNoConnection);
+            QCOMPARE(s.desk.dialogs().last().text, kNoConnection);
             QVERIFY(!dm.IBDatabase1.isConnected());
             QVERIFY(!dm.DBConnect());
             QVERIFY_THROWS_EXCEPTION(DatabaseError, dm.ibcds_log.open());
 
             // The server back: the next start connects and has the committed row only.
-            QVERIFY2(server.start(), qPrintable(server.error()));
+            QVERIFY2(s.server.start(), qPrintable(s.server.error()));
         }
-        desk.dialogs().clear();
+        s.desk.dialogs().clear();
         TDM2 again;
         QVERIFY(again.DBConnect());
         QCOMPARE(numbersInLog(again), QStringList{QStringLiteral("0301")});
         QVERIFY(insertCall(again, 2, QStringLiteral("0302")));
-        QCOMPARE(desk.dialogs().count(), 0);
+        QCOMPARE(s.desk.dialogs().count(), 0);
     }
 
     void silentServerTimesOut()

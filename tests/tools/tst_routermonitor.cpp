@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -31,6 +30,40 @@ QString rufwarteProgram()
 {
     return QStringLiteral(ORVANTA_BIN_DIR "/rufwarte");
 }
+
+// A fake router on a free local port and the monitor reading its call monitor; what the monitor
+// prints is kept. The monitor ends with the object.
+struct RouterLine {
+    RouterLine()
+    {
+        monitor.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&monitor, &QProcess::readyRead, &monitor, [this] { output += monitor.readAll(); });
+    }
+    ~RouterLine()
+    {
+        monitor.disconnect();
+        monitor.terminate();
+        if (!monitor.waitForFinished(10000)) {
+            monitor.kill();
+            monitor.waitForFinished(10000);
+        }
+    }
+    RouterLine(const RouterLine&) = delete;
+    RouterLine& operator=(const RouterLine&) = delete;
+
+    [[nodiscard]] bool listen() { return router.listen(QHostAddress::LocalHost); }
+    // The monitor for the program folder on the router; a lost line is tried again after 100 ms.
+    void startMonitor(const QString& folder)
+    {
+        monitor.start(rufwarteProgram(), {QStringLiteral("run"), QStringLiteral("--program-folder"), folder,
+                                          QStringLiteral("--router"), QStringLiteral("127.0.0.1:%1").arg(router.serverPort()),
+                                          QStringLiteral("--retry-ms"), QStringLiteral("100")});
+    }
+
+    QTcpServer router;
+    QProcess monitor;
+    QByteArray output;
+};
 
 // One LOG row as text, the columns the log list and the detail window show.
 QStringList logRows(test::TempDatabase& db)
@@ -83,26 +116,13 @@ private Q_SLOTS:
         MonitorLink link;
         QVERIFY(link.startListening(&program));
 
-        QTcpServer router;
-        QVERIFY(router.listen(QHostAddress::LocalHost));
-        QProcess monitor;
-        monitor.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray output;
-        connect(&monitor, &QProcess::readyRead, this, [&] { output += monitor.readAll(); });
-        monitor.start(rufwarteProgram(), {QStringLiteral("run"), QStringLiteral("--program-folder"), env.folder(),
-                                          QStringLiteral("--router"),
-                                          QStringLiteral("127.0.0.1:%1").arg(router.serverPort()),
-                                          QStringLiteral("--retry-ms"), QStringLiteral("100")});
-        QVERIFY(monitor.waitForStarted());
-        const auto cleanup = qScopeGuard([&monitor] {
-            monitor.terminate();
-            if (!monitor.waitForFinished(10000))
-                monitor.kill();
-            monitor.disconnect();
-        });
+        RouterLine fake;
+        QVERIFY(fake.listen());
+        fake.startMonitor(env.folder());
+        QVERIFY(fake.monitor.waitForStarted());
 
-        QVERIFY2(router.waitForNewConnection(15000), output.constData());
-        QTcpSocket* line = router.nextPendingConnection();
+        QVERIFY2(fake.router.waitForNewConnection(15000), fake.output.constData());
+        QTcpSocket* line = fake.router.nextPendingConnection();
         // Junk, a DISCONNECT nobody rang for and a half line around the real calls.
         line->write("07.12.26 09:00:00;RING;0;01701234567;3012345670;SIP0;\r\n"
                     "07.12.26 09:00:04;CONNECT;0;1;01701234567;\r\n"
@@ -127,8 +147,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt(), 4, 15000);
 
         // The router comes back: the call that was running ends, another one follows.
-        QVERIFY2(router.waitForNewConnection(15000), output.constData());
-        line = router.nextPendingConnection();
+        QVERIFY2(fake.router.waitForNewConnection(15000), fake.output.constData());
+        line = fake.router.nextPendingConnection();
         line->write("07.12.26 09:45:02;DISCONNECT;4;300;\r\n"
                     "07.12.26 09:50:00;CALL;0;1;3012345671;+43151234;SIP1;\r\n"
                     "07.12.26 09:50:20;DISCONNECT;0;0;\r\n");
@@ -165,8 +185,8 @@ private Q_SLOTS:
         }
 
         // What it passed over, it said.
-        output += monitor.readAll();
-        const QString out = QString::fromLocal8Bit(output);
+        fake.output += fake.monitor.readAll();
+        const QString out = QString::fromLocal8Bit(fake.output);
         QVERIFY2(out.contains(QStringLiteral("welcome to the router")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("DISCONNECT ohne RING")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("Überlange Zeile")), qPrintable(out));
@@ -181,23 +201,11 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(env.db().path(), away));
         const QString queueFile = env.file(QStringLiteral("CallQueue"));
 
-        QTcpServer router;
-        QVERIFY(router.listen(QHostAddress::LocalHost));
-        const QStringList args{QStringLiteral("run"), QStringLiteral("--program-folder"), env.folder(),
-                               QStringLiteral("--router"), QStringLiteral("127.0.0.1:%1").arg(router.serverPort()),
-                               QStringLiteral("--retry-ms"), QStringLiteral("100")};
-        QProcess monitor;
-        monitor.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray output;
-        connect(&monitor, &QProcess::readyRead, this, [&] { output += monitor.readAll(); });
-        const auto cleanup = qScopeGuard([&monitor] {
-            monitor.kill();
-            monitor.waitForFinished(10000);
-            monitor.disconnect();
-        });
-        monitor.start(rufwarteProgram(), args);
-        QVERIFY2(router.waitForNewConnection(15000), output.constData());
-        QTcpSocket* line = router.nextPendingConnection();
+        RouterLine fake;
+        QVERIFY(fake.listen());
+        fake.startMonitor(env.folder());
+        QVERIFY2(fake.router.waitForNewConnection(15000), fake.output.constData());
+        QTcpSocket* line = fake.router.nextPendingConnection();
         line->write("07.12.26 09:10:00;RING;1;0891234567;3012345671;SIP1;\n"
                     "07.12.26 09:10:30;DISCONNECT;1;0;\n"
                     "07.12.26 09:20:00;CALL;2;1;3012345670;030987654;SIP0;\n"
@@ -209,12 +217,12 @@ private Q_SLOTS:
             return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : qsizetype(-1);
         };
         QTRY_COMPARE_WITH_TIMEOUT(queued(), qsizetype(2), 15000);
-        QVERIFY2(output.contains("Keine Verbindung zur Datenbank"), output.constData());
+        QVERIFY2(fake.output.contains("Keine Verbindung zur Datenbank"), fake.output.constData());
 
         // The monitor dies without a word. Say it had written the first call and marked it done,
         // and had written the second without getting as far as the mark; a third call was queued.
-        monitor.kill();
-        QVERIFY(monitor.waitForFinished(10000));
+        fake.monitor.kill();
+        QVERIFY(fake.monitor.waitForFinished(10000));
         QVERIFY(QFile::rename(away, env.db().path()));
         env.db().exec(QStringLiteral(
             "INSERT INTO LOG (LID, FROMPHONE, ONMSN, CTYPE, CTIME, TS, TSDATE, TSTIME) VALUES "
@@ -226,8 +234,8 @@ private Q_SLOTS:
         more.close();
 
         // The next start writes what still waited, once, and says what it passed over.
-        output.clear();
-        monitor.start(rufwarteProgram(), args);
+        fake.output.clear();
+        fake.startMonitor(env.folder());
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(queueFile), 15000);
         QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt(), 2);
         QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOG WHERE FROMPHONE = '0891234567'")).toInt(), 0);
@@ -236,7 +244,7 @@ private Q_SLOTS:
                                             "WHERE FROMPHONE = '0301111' AND CTIME = '00:00:42'"))
                      .toString(),
                  QStringLiteral("Verbunden|0301111|0|09:30:00.0000"));
-        QTRY_VERIFY2(output.contains("2 unlesbare Zeilen"), output.constData());
+        QTRY_VERIFY2(fake.output.contains("2 unlesbare Zeilen"), fake.output.constData());
     }
 
     void aKeyHeldByAnotherWriterIsTriedAgain()
@@ -250,31 +258,18 @@ private Q_SLOTS:
         held.start();
         other->executeImmediate(QStringLiteral("INSERT INTO LOG (LID, CTYPE) VALUES (100, 0)"), held);
 
-        QTcpServer router;
-        QVERIFY(router.listen(QHostAddress::LocalHost));
-        QProcess monitor;
-        monitor.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray output;
-        connect(&monitor, &QProcess::readyRead, this, [&] { output += monitor.readAll(); });
-        const auto cleanup = qScopeGuard([&monitor] {
-            monitor.terminate();
-            if (!monitor.waitForFinished(10000))
-                monitor.kill();
-            monitor.disconnect();
-        });
-        monitor.start(rufwarteProgram(), {QStringLiteral("run"), QStringLiteral("--program-folder"), env.folder(),
-                                          QStringLiteral("--router"),
-                                          QStringLiteral("127.0.0.1:%1").arg(router.serverPort()),
-                                          QStringLiteral("--retry-ms"), QStringLiteral("100")});
-        QVERIFY2(router.waitForNewConnection(15000), output.constData());
-        QTcpSocket* line = router.nextPendingConnection();
+        RouterLine fake;
+        QVERIFY(fake.listen());
+        fake.startMonitor(env.folder());
+        QVERIFY2(fake.router.waitForNewConnection(15000), fake.output.constData());
+        QTcpSocket* line = fake.router.nextPendingConnection();
         line->write("07.12.26 09:10:00;RING;1;0891234567;3012345671;SIP1;\n07.12.26 09:10:30;DISCONNECT;1;0;\n");
         QVERIFY(line->waitForBytesWritten(5000));
         QTRY_COMPARE_WITH_TIMEOUT(
             env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOG WHERE LID = 101 AND FROMPHONE = '0891234567'")).toInt(),
             1, 15000);
         // A conflict is no failure: the attachment was kept and nothing was reported.
-        QVERIFY2(!output.contains("nicht protokolliert"), output.constData());
+        QVERIFY2(!fake.output.contains("nicht protokolliert"), fake.output.constData());
         held.rollback();
     }
 
@@ -284,19 +279,11 @@ private Q_SLOTS:
         test::MessageReceiver program;
         MonitorLink link;
         QVERIFY(link.startListening(&program));
-        QTcpServer router;
-        QVERIFY(router.listen(QHostAddress::LocalHost));
-        QProcess monitor;
-        monitor.setProcessChannelMode(QProcess::MergedChannels);
-        const auto cleanup = qScopeGuard([&monitor] {
-            monitor.kill();
-            monitor.waitForFinished(10000);
-        });
-        monitor.start(rufwarteProgram(), {QStringLiteral("run"), QStringLiteral("--program-folder"), env.folder(),
-                                          QStringLiteral("--router"),
-                                          QStringLiteral("127.0.0.1:%1").arg(router.serverPort())});
-        QVERIFY(router.waitForNewConnection(15000));
-        QTcpSocket* line = router.nextPendingConnection();
+        RouterLine fake;
+        QVERIFY(fake.listen());
+        fake.startMonitor(env.folder());
+        QVERIFY(fake.router.waitForNewConnection(15000));
+        QTcpSocket* line = fake.router.nextPendingConnection();
         // More calls than the program's socket keeps waiting connections for.
         constexpr int calls = 150;
         QByteArray session;
